@@ -1,0 +1,30 @@
+#pragma once
+// An object file held whole in memory, and the rebuild of the mesh from it.
+
+#include <cstdint>
+#include <vector>
+
+#include "mesh/mesh.h"
+
+namespace karvex {
+
+enum class ObjectKind : uint8_t { ThreeDS, Asc };
+
+struct ObjectFileImage {
+  std::vector<uint8_t> bytes;
+  ObjectKind kind = ObjectKind::Asc;
+};
+
+// 3DS when the first 16-bit little-endian word is 0x4D4D, ASC otherwise.
+ObjectKind classifyObjectFile(const uint8_t* bytes, size_t size);
+
+struct MeshCounts {
+  uint32_t vertices = 0;
+  uint32_t faces = 0;
+};
+
+// Reads the image into the mesh (counts, allocateMesh, positions and faces) and runs
+// refreshMesh. On rejection the mesh is left exactly as it was and false is returned.
+bool rebuildFromObjectFile(const ObjectFileImage& image, Mesh& mesh, TexMapping mapping);
+
+}  // namespace karvex

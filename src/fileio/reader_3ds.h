@@ -1,0 +1,22 @@
+#pragma once
+// The 3D Studio binary chunk reader. Two passes over the image: the counts, then the data.
+// Every read is bounded by the enclosing chunk and the image.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "fileio/object_file.h"
+#include "mesh/mesh.h"
+
+namespace karvex {
+
+// Totals over all named triangle-mesh objects, or nothing when the image is rejected.
+std::optional<MeshCounts> read3dsCounts(const uint8_t* image, size_t size);
+
+// Copies all objects; positions and faces must have room for the totals of read3dsCounts
+// plus one slot each for the end marker. Face indices are offset by the vertices of the
+// earlier objects. Returns false for an image that read3dsCounts rejects.
+bool read3dsMesh(const uint8_t* image, size_t size, Vector3f* positions, FaceIndices* faces);
+
+}  // namespace karvex

@@ -1,0 +1,22 @@
+#pragma once
+// The view-sized surfaces, allocated once at startup for the whole run.
+
+#include <cstdint>
+#include <vector>
+
+namespace karvex {
+
+struct ViewSurfaces {
+  int width = 0, height = 0;
+  std::vector<uint32_t> viewBuffer;         // width * height pixels
+  std::vector<uint32_t> depthBuffer;        // 4 * width * height entries (int or float)
+  std::vector<uint32_t> pickMap;            // 6 * width * height + 16384 entries
+  std::vector<uint8_t> shadowMask;          // width * height bytes (4x allocated)
+  std::vector<uint8_t> coverageCounts;      // width * height bytes
+  std::vector<uint32_t> fragmentListStart;  // width * height entries
+};
+
+// width must be a multiple of 4 and height even.
+void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height);
+
+}  // namespace karvex

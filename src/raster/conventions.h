@@ -1,0 +1,51 @@
+#pragma once
+// Formats and rules shared by every filler: screen points, environment coordinates, bands,
+// depth formats and clear values.
+
+#include <cstdint>
+
+#include "mesh/rounding.h"
+#include "mesh/vector_math.h"
+
+namespace karvex {
+
+// Triangle fillers walk edges in signed 32-bit fixed point with 8 fraction bits.
+constexpr int kEdgeFractionBits = 8;
+using Fixed8 = int32_t;
+
+// Integer depth: depth * 256 in a signed 32-bit entry, cleared to 5000 * 65536.
+constexpr int32_t kIntegerDepthClear = 327680000;
+// Float depth: an IEEE float, cleared to the far depth.
+constexpr float kFarDepth = 6000.1f;
+
+// Integer screen position of a vertex with its two depths.
+struct ScreenPoint {
+  int16_t x, y;       // screenVertices x, y rounded (ties to even), saturated to 16 bits
+  int16_t depth;      // z rounded, saturated to 16 bits (integer-depth modes)
+  float floatDepth;   // z itself (float-depth modes)
+};
+
+inline ScreenPoint toScreenPoint(Vector3f v) {
+  return {roundToInt16(v.x), roundToInt16(v.y), roundToInt16(v.z), v.z};
+}
+
+// Map coordinates of a view-space normal: round(n * 255 + 255), 0..510 for unit normals.
+struct EnvCoord {
+  int16_t u, v;
+};
+
+inline EnvCoord toEnvCoord(Vector3f normal) {
+  return {roundToInt16(static_cast<double>(normal.x * 255.0f + 255.0f)),
+          roundToInt16(static_cast<double>(normal.y * 255.0f + 255.0f))};
+}
+
+// Rows top <= y < bottom and, for the quadrant modes, columns left <= x < right.
+struct RasterBand {
+  int16_t top, bottom, left, right;
+};
+
+// The band of a raster thread: halves of the rows in modes 0 to 8, quadrants in modes 15
+// to 19, the whole view otherwise.
+RasterBand bandForThread(int renderMode, int threadIndex, int viewWidth, int viewHeight);
+
+}  // namespace karvex
