@@ -7,9 +7,10 @@ namespace karvex {
 
 enum class BumpSource : uint8_t { Random = 0, Texture = 1 };  // "bumps" options "rand", "tex "
 
-// Fills the bump map (262,144 heights) from the source, then smooths it four times.
-void makeBumpMap(uint8_t* bumpMap, BumpSource source, const uint32_t* texture,
-                 RandomState& random);
+// Fills the bump map (262,144 heights) from the source, then smooths it four times. The
+// texture is read only for BumpSource::Texture (it may be null otherwise); the random
+// source continues the current sequence without seeding.
+void makeBumpMap(uint8_t* bumpMap, BumpSource source, const uint32_t* texture, RandomState& random);
 // One in-place smoothing pass over the whole map (indices wrap around the array).
 void smoothBumpMap(uint8_t* bumpMap);
 

@@ -15,7 +15,7 @@ struct LightSource {
   uint16_t midColour[4];
   uint16_t baseColour[4];
   uint16_t peakColour[4];
-  uint16_t spare;
+  uint16_t spare;  // 5 in every record; the maps do not use it
 };
 
 // Four lanes each; the fourth lane is always 0. Colours are on the 0..255 scale, in the
@@ -42,15 +42,18 @@ void normalizeLights(LightRig& rig);
 // Normalises the shadow plane normal (four components).
 void normalizeShadowPlane(LightRig& rig);
 
-// Colour (blue, green, red in bytes 0..2, byte 3 zero) of a light term t in [0, 1].
+// Colour (blue, green, red in bytes 0..2, byte 3 zero) of a light term t in [0, 1]:
+// (b + m t + q t^8) q / (b + m + q) per channel, rounded to nearest. A channel whose three
+// colours are all 0 gives 0; colours above 255 saturate the byte.
 uint32_t shadeLight(double t, const LightSource& light);
 
 void buildLightMap(const LightRig& rig, uint32_t* lightMap);
 void buildEnvironmentMap(const LightRig& rig, uint32_t* environmentMap);
 
-// "ran. light": seeds, draws new lights, rebuilds the pixel-light table from them.
+// "ran. light": seeds with the low 16 bits of timeStamp, draws new lights and rebuilds the
+// pixel-light table from them. The caller then runs normalizeLights and rebuilds both maps.
 void randomizeLights(LightRig& rig, RandomState& random, uint64_t timeStamp);
-// "rand. shd.": seeds, moves the spot light and tilts the shadow plane.
+// "rand. shd.": seeds, moves the spot light, tilts the shadow plane and normalises it.
 void randomizeShadow(LightRig& rig, RandomState& random, uint64_t timeStamp);
 
 }  // namespace karvex

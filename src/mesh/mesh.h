@@ -64,11 +64,11 @@ void releaseDerived(Mesh& mesh);
 void normalizeToUnitBox(Vector3f* points, uint32_t count);
 
 // Every distinct undirected edge once, in order of first appearance, in the direction it
-// first appeared; faces are taken as (a, b), (b, c), (c, a).
+// first appeared; faces are taken as (a, b), (b, c), (c, a). Linear time (hash set).
 void buildEdgeList(Mesh& mesh);
 
 // The standard rebuild after the mesh changed: unit box, face normals, vertex normals,
-// texture coordinates, edge list.
+// texture coordinates, edge list. Safe on an empty mesh (no vertices or no faces).
 void refreshMesh(Mesh& mesh, TexMapping mapping);
 // Steps 2 to 5 of refreshMesh (used after a weld, which must not renormalise).
 void refreshMeshWithoutNormalizing(Mesh& mesh, TexMapping mapping);
