@@ -13,7 +13,7 @@ constexpr float kRotationStepAngle = 0.0245436914f;  // 2 pi / 256
 
 struct ViewState {
   int32_t rotationStepX = 0, rotationStepY = 0, rotationStepZ = 0;  // 0..255
-  float zoom = 0;                                                    // model units to pixels
+  float zoom = 0;                                                   // model units to pixels
   int32_t viewCentreX = 0, viewCentreY = 0;
   Matrix3 rotationMatrix{};
   Matrix3 projectionMatrix{};
@@ -30,20 +30,39 @@ struct MergePlacement {
   int32_t handle3Y = 200;                  // scales by y / 200
 };
 
-// The element being dragged in mesh-edit mode and the mouse movement since the press.
+// The element being dragged in mesh-edit mode and the mouse movement since the press
+// (view pixels). The element is given by its vertex indices, as the pick map holds them:
+// the vertex itself, the three of a face or the two of an edge.
 struct DragFeedback {
   enum class Kind : uint8_t { None, Vertex, Face, Edge };
   Kind kind = Kind::None;
-  uint32_t element = 0;  // vertex, face or edge index
+  uint16_t vertices[3] = {0, 0, 0};  // the first 1 (vertex), 3 (face) or 2 (edge) are used
   int32_t dx = 0, dy = 0;
 };
 
-// The offset of the last custom-rotation drag (current mouse position - press position).
+// How many of DragFeedback::vertices a drag of this kind moves.
+inline int draggedVertexCount(DragFeedback::Kind kind) {
+  switch (kind) {
+    case DragFeedback::Kind::Vertex:
+      return 1;
+    case DragFeedback::Kind::Face:
+      return 3;
+    case DragFeedback::Kind::Edge:
+      return 2;
+    case DragFeedback::Kind::None:
+      break;
+  }
+  return 0;
+}
+
+// The offset of the last custom-rotation drag (current mouse position - press position, in
+// window pixels). It stays in force after the release; a new drag starts from 0.
 struct CustomRotation {
   int32_t dragX = 0, dragY = 0;
 };
 
-// Teaset control points to project beside the mesh (when a teaset object is shown).
+// Teaset control points to project beside the mesh (when a teaset object is shown). The
+// caller passes count 0 while no control net is shown; projected needs count entries.
 struct ControlNetProjection {
   const Vector3f* points = nullptr;
   Vector3f* projected = nullptr;
@@ -56,13 +75,15 @@ void buildRotationMatrix(ViewState& view);
 void projectMesh(ViewState& view, Mesh& mesh, const MergePlacement& merge,
                  const ControlNetProjection& controlNet);
 void rotateNormals(const ViewState& view, Mesh& mesh);
-// Adds the drag offset to x and y of the dragged vertices.
+// Adds the drag offset to x and y of the dragged vertices; an index at or beyond
+// vertexCount is ignored.
 void applyDragFeedback(Mesh& mesh, const DragFeedback& drag);
 // Adds the view centre (and the merged object's offset) to screenVertices.
 void finishProjection(const ViewState& view, Mesh& mesh, const MergePlacement& merge);
 
-// Once per frame after rendering: spins about the "rotary" axis, or follows the custom drag.
-void advanceRotation(ViewState& view, const ControlTable& controls,
-                     const CustomRotation& custom);
+// Once per frame after rendering: spins one step about the "rotary" axis (while "run / stop"
+// is "run" and "edit mesh." is "off"), or, with "rotary" on "cust" or the long-pipe path
+// being edited, sets the x and y steps from the custom drag: floor(d / 4) mod 256.
+void advanceRotation(ViewState& view, const ControlTable& controls, const CustomRotation& custom);
 
 }  // namespace karvex

@@ -11,12 +11,13 @@ struct ViewSurfaces {
   std::vector<uint32_t> viewBuffer;         // width * height pixels
   std::vector<uint32_t> depthBuffer;        // 4 * width * height entries (int or float)
   std::vector<uint32_t> pickMap;            // 6 * width * height + 16384 entries
-  std::vector<uint8_t> shadowMask;          // width * height bytes (4x allocated)
+  std::vector<uint8_t> shadowMask;          // 4 * width * height bytes, the first w * h used
   std::vector<uint8_t> coverageCounts;      // width * height bytes
   std::vector<uint32_t> fragmentListStart;  // width * height entries
 };
 
-// width must be a multiple of 4 and height even.
+// Sizes every surface for a width by height view (width a multiple of 4, height even),
+// all entries zero.
 void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height);
 
 }  // namespace karvex

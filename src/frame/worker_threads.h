@@ -15,7 +15,9 @@ class WorkerThreads {
  public:
   virtual ~WorkerThreads() = default;
   // Creates count workers (at most four), pins worker k to kWorkerAffinityMasks[k], runs
-  // them and waits for all of them. Returns the number of workers that ran.
+  // them and waits for all of them: entry runs exactly once for every index 0..count-1
+  // before this returns. Count 0 creates nothing (a frame without workers). Returns the
+  // number of threads created.
   virtual int runWorkers(int count, WorkerEntry entry, void* context) = 0;
   // How many threads the last frame created (for tests and statistics).
   virtual int lastWorkerCount() const = 0;

@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <unistd.h>
 
 namespace karvex {
 namespace {
@@ -19,19 +18,20 @@ void* workerMain(void* argument) {
   return nullptr;
 }
 
-// Gives the thread attributes the processors of mask, skipping processors that are not
-// online; with none left the default affinity stays.
+// Gives the thread attributes the processors of mask that this process may run on
+// (processor numbers need not be contiguous, and a container or taskset may allow only
+// some); with none left the default affinity stays.
 void pinAttributes(pthread_attr_t& attributes, uint32_t mask) {
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return;
   cpu_set_t set;
   CPU_ZERO(&set);
   bool any = false;
   for (int cpu = 0; cpu < 32; ++cpu) {
-    if ((mask >> cpu) & 1u) {
-      if (cpu < online) {
-        CPU_SET(cpu, &set);
-        any = true;
-      }
+    if (((mask >> cpu) & 1u) != 0 && CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &set);
+      any = true;
     }
   }
   if (any) pthread_attr_setaffinity_np(&attributes, sizeof(set), &set);
@@ -41,13 +41,15 @@ void pinAttributes(pthread_attr_t& attributes, uint32_t mask) {
 
 int PosixWorkerThreads::runWorkers(int count, WorkerEntry entry, void* context) {
   if (count > 4) count = 4;
+  if (count < 0) count = 0;
   WorkerStart starts[4];
   pthread_t threads[4];
   bool started[4] = {false, false, false, false};
   int running = 0;
   for (int k = 0; k < count; ++k) {
     starts[k] = {entry, context, k};
-    // The affinity is set in the attributes, so the worker is pinned before it runs.
+    // The affinity is set in the attributes, so the worker is pinned before it runs; if the
+    // pinned thread cannot be created, an unpinned one is tried.
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pinAttributes(attributes, kWorkerAffinityMasks[k]);

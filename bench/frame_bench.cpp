@@ -1,0 +1,109 @@
+// Whole frames through renderFrame at the view size of a 1920 by 1080 screen (1520 by 980,
+// zoom 490) on generated tori, rotating one step per frame as the main loop does.
+//
+//   frame_bench --benchmark_filter=RenderFrame
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "frame/frame_driver.h"
+#include "frame/geometry.h"
+#include "maps/lights.h"
+#include "mesh/mesh.h"
+#include "shell/platform/posix_worker_threads.h"
+
+namespace karvex {
+namespace {
+
+constexpr int kViewWidth = 1520, kViewHeight = 980;
+
+// A torus of rings * segments vertices and twice as many faces (two per grid cell).
+Mesh makeTorus(uint32_t rings, uint32_t segments) {
+  Mesh mesh;
+  mesh.vertexCount = static_cast<uint16_t>(rings * segments);
+  mesh.faceCount = static_cast<uint16_t>(2 * rings * segments);
+  allocateMesh(mesh);
+  const double twoPi = 6.283185307179586;
+  for (uint32_t i = 0; i < rings; ++i) {
+    for (uint32_t j = 0; j < segments; ++j) {
+      const double a = twoPi * i / rings, b = twoPi * j / segments;
+      const double radius = 2.0 + 0.8 * std::cos(b);
+      mesh.positions[i * segments + j] = {static_cast<float>(radius * std::cos(a)),
+                                          static_cast<float>(radius * std::sin(a)),
+                                          static_cast<float>(0.8 * std::sin(b))};
+    }
+  }
+  auto index = [&](uint32_t i, uint32_t j) {
+    return static_cast<uint16_t>((i % rings) * segments + (j % segments));
+  };
+  uint32_t f = 0;
+  for (uint32_t i = 0; i < rings; ++i) {
+    for (uint32_t j = 0; j < segments; ++j) {
+      mesh.faces[f++] = {index(i, j), index(i + 1, j), index(i + 1, j + 1)};
+      mesh.faces[f++] = {index(i, j), index(i + 1, j + 1), index(i, j + 1)};
+    }
+  }
+  refreshMesh(mesh, TexMapping::PlanarXY);
+  return mesh;
+}
+
+struct BenchFrame {
+  Mesh mesh;
+  ViewState view;
+  ControlTable controls = defaultControlTable();  // "rotary" y, "run"
+  LightRig lights = defaultLightRig();
+  MapSet maps;
+  ViewSurfaces surfaces;
+  PosixWorkerThreads workers;
+  FrameContext frame;
+
+  BenchFrame(uint32_t rings, uint32_t segments, int renderMode) : mesh(makeTorus(rings, segments)) {
+    initViewState(view, kViewWidth, kViewHeight);
+    allocateViewSurfaces(surfaces, kViewWidth, kViewHeight);
+    normalizeLights(lights);
+    buildLightMap(lights, maps.lightMap.data());
+    controls.button(kDrawModel).currentOption = static_cast<uint8_t>(renderMode);
+    view.rotationStepX = 40;  // tilted, so the torus shows its hole and its side
+    frame.mesh = &mesh;
+    frame.view = &view;
+    frame.controls = &controls;
+    frame.lights = &lights;
+    frame.maps = &maps;
+    frame.surfaces = &surfaces;
+    frame.workers = &workers;
+  }
+};
+
+// Arguments: render mode, rings, segments.
+void RenderFrame(benchmark::State& state) {
+  BenchFrame bench(static_cast<uint32_t>(state.range(1)), static_cast<uint32_t>(state.range(2)),
+                   static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    renderFrame(bench.frame);
+    advanceRotation(bench.view, bench.controls, CustomRotation{});
+    benchmark::DoNotOptimize(bench.surfaces.viewBuffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["faces"] = bench.mesh.faceCount;
+}
+
+// 40 x 50: 4,000 faces; 150 x 200: 60,000 faces.
+BENCHMARK(RenderFrame)
+    ->ArgNames({"mode", "rings", "segments"})
+    ->Args({1, 40, 50})
+    ->Args({1, 150, 200})
+    ->Args({13, 40, 50})
+    ->Args({13, 150, 200})
+    ->Args({14, 40, 50})
+    ->Args({14, 150, 200})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace karvex
+
+BENCHMARK_MAIN();
