@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Runs every fuzzer of build/fuzz for a bounded time (seconds, default 60) from its seed
+# Runs every fuzzer of a fuzz build for a bounded time (seconds, default 60) from its seed
 # corpus in fuzz/corpus/NAME. A crash, leak or time-out fails the run.
+# Usage: scripts/fuzz.sh [SECONDS] [BUILD_DIR]   (BUILD_DIR defaults to build/fuzz, the
+# binary dir of the "fuzz" preset; the targets are in its fuzz/ folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+build=${2:-build/fuzz}
+shopt -s nullglob
+fuzzers=("$build"/fuzz/*_fuzz)
+if [ ${#fuzzers[@]} -eq 0 ]; then
+  echo "no fuzzers in $build/fuzz: run cmake --preset fuzz && cmake --build --preset fuzz" >&2
+  exit 1
+fi
 status=0
-for fuzzer in build/fuzz/fuzz/*_fuzz; do
+for fuzzer in "${fuzzers[@]}"; do
   name=$(basename "$fuzzer")
   work=$(mktemp -d)
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$work/"; fi

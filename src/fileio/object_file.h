@@ -1,6 +1,7 @@
 #pragma once
 // An object file held whole in memory, and the rebuild of the mesh from it.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +24,8 @@ struct MeshCounts {
   uint32_t faces = 0;
 };
 
-// Reads the image into the mesh (counts, allocateMesh, positions and faces) and runs
+// Reads the image with the reader of its kind into a new mesh (counts, allocateMesh,
+// positions and faces), which replaces the whole mesh (mergedCount 0), and runs
 // refreshMesh. On rejection the mesh is left exactly as it was and false is returned.
 bool rebuildFromObjectFile(const ObjectFileImage& image, Mesh& mesh, TexMapping mapping);
 

@@ -11,7 +11,11 @@
 
 namespace karvex {
 
-// Totals over all named triangle-mesh objects, or nothing when the image is rejected.
+// Totals over all named objects whose first triangle mesh holds a vertex list and, after
+// it, a face list (lights, cameras and meshes lacking a list are skipped), or nothing when
+// the image is rejected: main chunk length other than the image size, a malformed chunk, a
+// name without its 0, list records past their chunk, a face index not below its object's
+// vertex count, or a total of 0 or above 65,534.
 std::optional<MeshCounts> read3dsCounts(const uint8_t* image, size_t size);
 
 // Copies all objects; positions and faces must have room for the totals of read3dsCounts

@@ -17,12 +17,14 @@ std::optional<MeshCounts> readAscCounts(const char* text, size_t size);
 // end-marker word (the arrays need one slot more). False when the text is rejected.
 bool readAscMesh(const char* text, size_t size, Vector3f* positions, FaceIndices* faces);
 
-// The value of the run of digits that ends at lastDigit (at most 9 digits are read), as
-// an unsigned 16-bit number.
+// The value of the run of digits that ends at lastDigit (at most 9 digits are read, none
+// before text[0]), as an unsigned 16-bit number: the low 16 bits of the value.
 uint16_t parseUnsigned(const char* text, size_t lastDigit);
 
-// A decimal number without exponent at first: optional "-", digits, optional "." and up to
-// seven fraction digits; *end (if given) receives the index after the last byte read.
+// The decimal number at first: optional "-", digits, optional "." and up to six fraction
+// digits (later ones are not read), no exponent ("1.5e-3" reads as 1.5). Summed in double,
+// rounded to float once. A lone "-" or "." reads as 0. *end (if given) receives the index
+// after the last byte read; nothing at or past size is read.
 float parseDecimalFloat(const char* text, size_t size, size_t first, size_t* end = nullptr);
 
 }  // namespace karvex
