@@ -1,0 +1,72 @@
+#pragma once
+// The program's records, owned by the main thread. There are no other globals: every
+// routine of the shell takes this aggregate (or the parts of it it needs).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fileio/object_file.h"
+#include "frame/geometry.h"
+#include "frame/surfaces.h"
+#include "maps/lights.h"
+#include "maps/map_set.h"
+#include "maps/random.h"
+#include "mesh/mesh.h"
+#include "panel/control_table.h"
+#include "panel/panel.h"
+
+namespace karvex {
+
+constexpr int kEditorSize = 400;
+constexpr int kCaptionHeight = 30;  // the mode caption strip above the view
+
+struct ShellState {
+  uint16_t screenWidth = 0, screenHeight = 0;  // even
+  uint16_t viewWidth = 0, viewHeight = 0;      // width a multiple of 4
+  uint16_t activatedId = 0;  // button activated during the current message, 0 for none
+  ObjectFileImage objectFile;  // the kept startup (or last loaded) object file
+
+  // Drags of the window procedure.
+  int16_t dragAnchorX = 0, dragAnchorY = 0;  // x == 0: no custom-rotation drag
+  bool rightDragActive = false;
+  int16_t rightDragLastX = 0, rightDragLastY = 0;
+
+  // Each open dialog remembers its own last file.
+  std::string objectDialogName;
+  std::string textureDialogName;
+  std::vector<uint8_t> rawTextureBuffer;  // kept from one raw-texture load to the next
+};
+
+// Values of the displacement settings that the "set t. col" and "dsp factor" commands set.
+struct DisplaceSettings {
+  uint32_t skipColour = 0x00FFFFFF;
+  float divisor = 5800.0f;
+};
+
+struct Program {
+  ShellState shell;
+  ViewState view;
+  Mesh mesh;
+  ControlTable controls = defaultControlTable();
+  LightRig lights = defaultLightRig();
+  MapSet maps;
+  RandomState random;
+  ViewSurfaces surfaces;
+  MergePlacement merge;
+  DragFeedback drag;
+  CustomRotation customRotation;
+  DisplaceSettings displace;
+  std::vector<uint32_t> panelBitmap = std::vector<uint32_t>(kPanelWidth * kPanelHeight, 0);
+  std::vector<uint32_t> editorBitmap = std::vector<uint32_t>(kEditorSize * kEditorSize, 0);
+};
+
+// Sizes derived from the primary screen: even screen sizes, the view 400 pixels narrower
+// (a multiple of 4) and 100 pixels lower.
+void computeScreenLayout(ShellState& shell, int screenWidth, int screenHeight);
+
+inline TexMapping currentTexMapping(const ControlTable& controls) {
+  return static_cast<TexMapping>(controls.option(kTexMapping));
+}
+
+}  // namespace karvex

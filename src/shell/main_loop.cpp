@@ -1,0 +1,68 @@
+// The main loop: one complete frame per pass, then at most one window message.
+
+#include "frame/frame_driver.h"
+#include "panel/plot.h"
+#include "raster/rasterizer.h"
+#include "shell/shell.h"
+
+namespace karvex {
+
+void showModeCaption(const Program& program, Platform& platform) {
+  constexpr int kWidth = kRenderModeNameLength * 8;
+  constexpr int kHeight = 16;
+  uint32_t caption[kWidth * kHeight];
+  fillWords(caption, kWidth * kHeight, 0);
+  char name[kRenderModeNameLength + 1] = {};
+  const char* source = kRenderModeNames[program.controls.option(kDrawModel)];
+  for (int i = 0; i < kRenderModeNameLength; ++i) name[i] = source[i];
+  drawText(0, 0, name, caption, kWidth);
+  platform.showBitmap(caption, kWidth, kHeight, 10, 10, kWidth, kHeight);
+}
+
+bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
+  ShellState& shell = program.shell;
+  const ControlTable& controls = program.controls;
+
+  // 1. The frame.
+  FrameContext frame{};
+  frame.mesh = &program.mesh;
+  frame.view = &program.view;
+  frame.controls = &program.controls;
+  frame.lights = &program.lights;
+  frame.maps = &program.maps;
+  frame.surfaces = &program.surfaces;
+  frame.workers = &platform.workerThreads();
+  frame.merge = &program.merge;
+  frame.drag = &program.drag;
+  renderFrame(frame);
+
+  // 3. Turn the view for the next frame.
+  advanceRotation(program.view, controls, program.customRotation);
+
+  // 4.-7. Show the view, the panel and the mode name.
+  platform.showBitmap(program.surfaces.viewBuffer.data(), shell.viewWidth, shell.viewHeight, 0,
+                      kCaptionHeight, shell.viewWidth, shell.viewHeight);
+  platform.showBitmap(program.panelBitmap.data(), kPanelWidth, kPanelHeight,
+                      shell.screenWidth - kPanelWidth, 0, kPanelWidth, kPanelHeight);
+  showModeCaption(program, platform);
+  platform.present();
+
+  // 8. The optional pause.
+  if (controls.option(kEditMesh) == option::kEditOff &&
+      controls.option(kSpeed) == option::kSpeedIdle) {
+    platform.sleepMilliseconds(3);
+  }
+
+  // 9. At most one message.
+  WindowMessage message{};
+  if (platform.takeMessage(message)) {
+    if (message.kind == MessageKind::Quit) {
+      exitCode = message.exitCode;
+      return false;
+    }
+    windowProcedure(program, platform, message);
+  }
+  return true;
+}
+
+}  // namespace karvex

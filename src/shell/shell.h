@@ -1,0 +1,46 @@
+#pragma once
+// Startup, the main loop, the window procedure and the commands, each on the program's
+// records and the platform seam.
+
+#include <optional>
+
+#include "shell/app_state.h"
+#include "shell/platform/platform.h"
+#include "shell/program.h"
+
+namespace karvex {
+
+constexpr int kExitOk = 0;
+constexpr int kExitBadObject = 1;
+
+constexpr const char* kBadObjectMessage = "Not an 3d object file or read error.";
+constexpr const char* kBadRawTextureMessage = "Not an RAW 512X512 file or read error.";
+
+// Sizes, surfaces, window, maps, the startup object and the panel. Returns -1 when the
+// main loop may start, otherwise the exit status (the window is gone by then).
+int startProgram(Program& program, Platform& platform, const ProgramOptions& options);
+
+// One pass of the main loop: render, advance, show, caption, pause, at most one message.
+// Returns false when the quit message arrived (exitCode receives its code).
+bool runLoopPass(Program& program, Platform& platform, int& exitCode);
+
+// Handles one window message, then runs the command of the button it activated.
+void windowProcedure(Program& program, Platform& platform, const WindowMessage& message);
+
+// Runs the command of shell.activatedId (if any) and sets it back to 0.
+void dispatchCommand(Program& program, Platform& platform);
+
+// The render-mode name in the caption strip at (10, 10): white panel-font text on black.
+void showModeCaption(const Program& program, Platform& platform);
+
+enum class LoadMode { Replace, Merge };
+// Keys "N" and "M": dialog, read, install. Returns the number of vertices read, or nothing
+// when the dialog was cancelled or the file refused (then nothing has changed).
+std::optional<uint16_t> loadObjectFile(Program& program, Platform& platform, LoadMode mode);
+// Key "X": a 512 x 512 raw image becomes the texture.
+void loadRawTexture(Program& program, Platform& platform);
+
+// The object of the current "cur object" option; mergedCount becomes 0.
+void buildCurrentObject(Program& program);
+
+}  // namespace karvex

@@ -1,0 +1,94 @@
+// Startup: sizes from the screen, surfaces, the window, the startup object, the maps and
+// the panel, in that order.
+
+#include "fileio/file_bytes.h"
+#include "maps/bump_map.h"
+#include "maps/textures.h"
+#include "panel/panel.h"
+#include "panel/plot.h"
+#include "shell/shell.h"
+
+namespace karvex {
+namespace {
+
+constexpr FileFilter kObjectFilters[] = {
+    {"3ds objects (*.3ds)", "*.3ds"},
+    {"asc objects (*.asc)", "*.asc"},
+    {"All files (*.*)", "*.*"},
+};
+
+// The startup object: from the command line, else from the open dialog. Returns -1 when
+// the object is in the mesh, otherwise the exit status.
+int loadStartupObject(Program& program, Platform& platform, const ProgramOptions& options) {
+  ShellState& shell = program.shell;
+  std::string path = options.objectPath;
+  if (path.empty()) {
+    if (!platform.openFileDialog(kObjectFilters, 3, shell.objectDialogName)) {
+      platform.destroyWindow();
+      return kExitOk;
+    }
+    path = shell.objectDialogName;
+  }
+  ObjectFileImage image;
+  bool loaded = readWholeFile(path, image.bytes);
+  if (loaded) {
+    image.kind = classifyObjectFile(image.bytes.data(), image.bytes.size());
+    loaded = rebuildFromObjectFile(image, program.mesh, currentTexMapping(program.controls));
+  }
+  if (!loaded) {
+    // A file that cannot be read or holds no object ends the program with a failure
+    // status (the message alone would otherwise be the only sign of it).
+    platform.messageBox(kBadObjectMessage);
+    platform.destroyWindow();
+    return kExitBadObject;
+  }
+  shell.objectFile = std::move(image);
+  platform.requestRepaint();
+  return -1;
+}
+
+}  // namespace
+
+void computeScreenLayout(ShellState& shell, int screenWidth, int screenHeight) {
+  shell.screenWidth = static_cast<uint16_t>(screenWidth & ~1);
+  shell.screenHeight = static_cast<uint16_t>(screenHeight & ~1);
+  shell.viewWidth = static_cast<uint16_t>((shell.screenWidth - 400) & ~3);
+  shell.viewHeight = static_cast<uint16_t>(shell.screenHeight - 100);
+}
+
+int startProgram(Program& program, Platform& platform, const ProgramOptions& options) {
+  ShellState& shell = program.shell;
+
+  // Sizes and surfaces. Screens below 404 x 102 leave no view; they are refused.
+  int screenWidth = 0, screenHeight = 0;
+  platform.screenSize(screenWidth, screenHeight);
+  if (screenWidth < 408 || screenHeight < 104) {
+    platform.messageBox("The screen is too small for Karvex.");
+    return kExitBadObject;
+  }
+  computeScreenLayout(shell, screenWidth, screenHeight);
+  allocateViewSurfaces(program.surfaces, shell.viewWidth, shell.viewHeight);
+
+  if (!platform.createWindow("Karvex", "Tessaran SSE3", shell.screenWidth,
+                             shell.screenHeight + kCaptionHeight)) {
+    return kExitBadObject;
+  }
+
+  initViewState(program.view, shell.viewWidth, shell.viewHeight);
+  fillWords(program.panelBitmap.data(), kPanelWidth * kPanelHeight, 0);
+  normalizeShadowPlane(program.lights);
+  seedRandom(program.random, platform.timeStamp());
+
+  const int status = loadStartupObject(program, platform, options);
+  if (status >= 0) return status;
+
+  normalizeLights(program.lights);
+  buildEnvironmentMap(program.lights, program.maps.environmentMap.data());
+  makeBumpMap(program.maps.bumpMap.data(), static_cast<BumpSource>(program.controls.option(kBumps)),
+              program.maps.textureImage.data(), program.random);
+  makeStripeTexture(program.maps.textureImage.data());
+  drawPanel(program.controls, program.panelBitmap.data());
+  return -1;
+}
+
+}  // namespace karvex
