@@ -1,0 +1,134 @@
+// fillFlatTriangle on many random triangles over a 1520 by 980 view (scattered, so mostly
+// cache misses), in one whole-view band and in the two half bands of the worker threads; and
+// the mode-1 dispatcher on a coherent grid mesh. The depth buffer is cleared outside the
+// timed part of each iteration.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "maps/map_set.h"
+#include "mesh/mesh.h"
+#include "raster/conventions.h"
+#include "raster/fill_flat.h"
+#include "raster/rasterizer.h"
+
+namespace karvex {
+namespace {
+
+constexpr int kW = 1520, kH = 980;
+constexpr int kTriangles = 20000;
+
+struct Frame {
+  std::vector<uint32_t> view = std::vector<uint32_t>(kW * kH, 0);
+  std::vector<int32_t> depth = std::vector<int32_t>(kW * kH, kIntegerDepthClear);
+  void clearDepth() { std::fill(depth.begin(), depth.end(), kIntegerDepthClear); }
+};
+
+// Triangles of about size pixels across, anywhere in the view, depths -2000..2000.
+std::vector<ScreenPoint> randomTriangles(int size) {
+  std::mt19937 random(1234);
+  std::uniform_int_distribution<int> cx(0, kW - 1), cy(0, kH - 1), off(-size, size), z(-2000, 2000);
+  std::vector<ScreenPoint> points;
+  for (int t = 0; t < kTriangles; ++t) {
+    const int x = cx(random), y = cy(random);
+    for (int i = 0; i < 3; ++i) {
+      points.push_back({static_cast<int16_t>(x + off(random)),
+                        static_cast<int16_t>(y + off(random)), static_cast<int16_t>(z(random)),
+                        0.0f});
+    }
+  }
+  return points;
+}
+
+void runBands(benchmark::State& state, const RasterBand* bands, int bandCount) {
+  const std::vector<ScreenPoint> points = randomTriangles(static_cast<int>(state.range(0)));
+  Frame frame;
+  for (auto _ : state) {
+    state.PauseTiming();
+    frame.clearDepth();
+    state.ResumeTiming();
+    for (int b = 0; b < bandCount; ++b) {
+      for (size_t t = 0; t < points.size(); t += 3) {
+        fillFlatTriangle(&points[t], 0x00406080u + static_cast<uint32_t>(t), bands[b],
+                         frame.view.data(), frame.depth.data(), kW);
+      }
+    }
+    benchmark::DoNotOptimize(frame.view.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kTriangles);
+}
+
+void BM_FillFlatTriangleWholeView(benchmark::State& state) {
+  const RasterBand whole{0, kH, 0, kW};
+  runBands(state, &whole, 1);
+}
+BENCHMARK(BM_FillFlatTriangleWholeView)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+void BM_FillFlatTriangleTwoHalfBands(benchmark::State& state) {
+  const RasterBand halves[2] = {{0, kH / 2, 0, kW}, {kH / 2, kH, 0, kW}};
+  runBands(state, halves, 2);
+}
+BENCHMARK(BM_FillFlatTriangleTwoHalfBands)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// Mode 1 through rasterizeMesh: both half-band passes of one frame on one thread. The
+// argument is the grid cell width in pixels.
+void BM_RasterizeMeshFlatShading(benchmark::State& state) {
+  // A coherent surface: a jittered grid of quads of cell by 3/4 cell pixels over 1200 by
+  // 840 pixels in the middle of the view, two faces per quad in row order, as a tessellated
+  // object gives them.
+  const int cell = static_cast<int>(state.range(0));
+  const int kColumns = 1200 / cell, kRows = 840 * 4 / (3 * cell);
+  const float cellWidth = static_cast<float>(cell), cellHeight = 0.75f * cellWidth;
+  std::mt19937 random(99);
+  Mesh mesh;
+  mesh.vertexCount = (kColumns + 1) * (kRows + 1);
+  mesh.faceCount = 2 * kColumns * kRows;
+  allocateMesh(mesh);
+  std::uniform_real_distribution<float> jitter(-2.0f, 2.0f), z(-400.0f, 400.0f);
+  for (int j = 0; j <= kRows; ++j) {
+    for (int i = 0; i <= kColumns; ++i) {
+      const int k = j * (kColumns + 1) + i;
+      mesh.screenVertices[k] = {160.0f + cellWidth * i + jitter(random),
+                                70.0f + cellHeight * j + jitter(random), z(random)};
+      // Normals turn slowly across the surface, as on a smooth object.
+      const float a = 0.02f * i, b = 0.025f * j;
+      mesh.viewNormals[k] = normalized({std::sin(a), std::cos(b), 0.5f});
+    }
+  }
+  uint32_t f = 0;
+  for (int j = 0; j < kRows; ++j) {
+    for (int i = 0; i < kColumns; ++i) {
+      const auto at = [&](int di, int dj) {
+        return static_cast<uint16_t>((j + dj) * (kColumns + 1) + i + di);
+      };
+      mesh.faces[f++] = {at(0, 0), at(1, 0), at(1, 1)};
+      mesh.faces[f++] = {at(0, 0), at(1, 1), at(0, 1)};
+    }
+  }
+  MapSet maps;
+  for (uint32_t& texel : maps.lightMap) texel = static_cast<uint32_t>(random());
+  Frame frame;
+  const RasterScene scene{1, &mesh, nullptr, nullptr, maps.lightMap.data(), nullptr, nullptr};
+  const RasterTarget target{frame.view.data(), reinterpret_cast<uint32_t*>(frame.depth.data()), kW,
+                            kH};
+  for (auto _ : state) {
+    state.PauseTiming();
+    frame.clearDepth();
+    state.ResumeTiming();
+    rasterizeMesh(scene, target, 0);
+    rasterizeMesh(scene, target, 1);
+    benchmark::DoNotOptimize(frame.view.data());
+  }
+  state.SetItemsProcessed(state.iterations() * mesh.faceCount);
+}
+BENCHMARK(BM_RasterizeMeshFlatShading)->Arg(8)->Arg(40)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace karvex
+
+BENCHMARK_MAIN();

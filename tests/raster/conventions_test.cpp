@@ -1,0 +1,62 @@
+#include "raster/conventions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "mesh/rounding.h"
+
+namespace karvex {
+namespace {
+
+bool sameBand(RasterBand a, RasterBand b) {
+  return a.top == b.top && a.bottom == b.bottom && a.left == b.left && a.right == b.right;
+}
+
+TEST(RasterBand, BandOfEachThreadAt1520By980) {
+  struct Case {
+    int mode, thread;
+    RasterBand band;
+  };
+  const Case cases[] = {
+      {0, 0, {0, 490, 0, 1520}},   {1, 1, {490, 980, 0, 1520}},    {8, 0, {0, 490, 0, 1520}},
+      {8, 1, {490, 980, 0, 1520}}, {15, 0, {0, 490, 0, 760}},      {15, 1, {0, 490, 760, 1520}},
+      {19, 2, {490, 980, 0, 760}}, {19, 3, {490, 980, 760, 1520}}, {9, 1, {0, 980, 0, 1520}},
+      {13, 1, {0, 980, 0, 1520}},  {14, 1, {0, 980, 0, 1520}},     {20, 0, {0, 980, 0, 1520}},
+  };
+  for (const Case& c : cases) {
+    const RasterBand b = bandForThread(c.mode, c.thread, 1520, 980);
+    EXPECT_TRUE(sameBand(b, c.band)) << "mode " << c.mode << " thread " << c.thread << ": " << b.top
+                                     << ".." << b.bottom << " x " << b.left << ".." << b.right;
+  }
+}
+
+TEST(ScreenPoint, RoundsLikeTheScalarHelperWithSaturationAndNaN) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float values[] = {0.5f,        1.5f,     2.5f,     -0.5f,    -1.5f,     -2.5f,
+                          0.49999997f, 32766.5f, 32767.5f, 32768.0f, -32768.5f, -32769.0f,
+                          1e9f,        -1e9f,    inf,      -inf,     nan,       -0.0f,
+                          1e-30f,      759.5f,   760.5f,   -12.25f};
+  for (float x : values) {
+    for (float y : {0.0f, x}) {
+      const float z = -x;
+      const ScreenPoint p = toScreenPoint({x, y, z});
+      EXPECT_EQ(p.x, roundToInt16(x)) << x;
+      EXPECT_EQ(p.y, roundToInt16(y)) << y;
+      EXPECT_EQ(p.depth, roundToInt16(z)) << z;
+      EXPECT_EQ(std::memcmp(&p.floatDepth, &z, sizeof z), 0) << z;
+    }
+  }
+  EXPECT_EQ(toScreenPoint({2.5f, 3.5f, 0}).x, 2);
+  EXPECT_EQ(toScreenPoint({2.5f, 3.5f, 0}).y, 4);
+  EXPECT_EQ(toScreenPoint({nan, inf, -inf}).x, -32768);
+  EXPECT_EQ(toScreenPoint({nan, inf, -inf}).y, 32767);
+  EXPECT_EQ(toScreenPoint({nan, inf, -inf}).depth, -32768);
+}
+
+}  // namespace
+}  // namespace karvex
