@@ -1,0 +1,284 @@
+#include "shell/platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "shell/platform/posix_worker_threads.h"
+#include "shell/platform/sdl/gtk_dialogs.h"
+
+namespace karvex {
+namespace {
+
+// Used when the display's mode cannot be read.
+constexpr int kFallbackScreenWidth = 1920, kFallbackScreenHeight = 1080;
+
+// Everything the backend holds.
+struct SdlBackend {
+  int screenWidth = 0, screenHeight = 0;  // from the command line; 0: the display's size
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;  // the client area, uploaded by present()
+  std::vector<uint32_t> client;    // the client framebuffer, bytes blue, green, red, unused
+  int clientWidth = 0, clientHeight = 0;
+  std::deque<WindowMessage> posted;  // quit messages, handed out before SDL's events
+  GtkDialogState dialog;
+  PosixWorkerThreads workers;
+};
+
+// The virtual-key code of an SDL key; 0 for keys the program has no use for.
+uint16_t virtualKeyCode(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_F1: return 0x70;
+    case SDLK_F2: return 0x71;
+    case SDLK_F3: return 0x72;
+    case SDLK_F4: return 0x73;
+    case SDLK_F5: return 0x74;
+    case SDLK_F6: return 0x75;
+    case SDLK_F7: return 0x76;
+    case SDLK_F8: return 0x77;
+    case SDLK_F9: return 0x78;
+    // F10 is the menu key of other window systems and never arrived as a plain key: it
+    // stands in for code 0x16, the only way to reach "NextM edit" from the keyboard.
+    case SDLK_F10: return 0x16;
+    case SDLK_F11: return 0x7A;
+    case SDLK_F12: return 0x7B;
+    case SDLK_KP_PLUS: return 0x6B;
+    case SDLK_KP_MINUS: return 0x6D;
+    case SDLK_TAB: return 0x09;
+    case SDLK_SPACE: return 0x20;
+    case SDLK_ESCAPE: return 0x1B;
+    default:
+      if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint16_t>('A' + (key - SDLK_a));
+      if (key >= SDLK_0 && key <= SDLK_9) return static_cast<uint16_t>('0' + (key - SDLK_0));
+      return 0;
+  }
+}
+
+int16_t clientCoordinate(Sint32 value) {
+  return static_cast<int16_t>(std::clamp<Sint32>(value, -32768, 32767));
+}
+
+// The window message of an SDL event; false for events the program does not see.
+bool translateEvent(const SDL_Event& event, WindowMessage& message) {
+  switch (event.type) {
+    case SDL_KEYDOWN: {
+      const uint16_t key = virtualKeyCode(event.key.keysym.sym);
+      if (key == 0) return false;
+      message = WindowMessage{MessageKind::KeyDown};
+      message.key = key;
+      return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        message = WindowMessage{down ? MessageKind::LeftDown : MessageKind::LeftUp};
+      } else if (event.button.button == SDL_BUTTON_RIGHT) {
+        message = WindowMessage{down ? MessageKind::RightDown : MessageKind::RightUp};
+      } else {
+        return false;
+      }
+      message.x = clientCoordinate(event.button.x);
+      message.y = clientCoordinate(event.button.y);
+      return true;
+    }
+    case SDL_MOUSEMOTION:
+      message = WindowMessage{MessageKind::MouseMove};
+      message.x = clientCoordinate(event.motion.x);
+      message.y = clientCoordinate(event.motion.y);
+      return true;
+    case SDL_QUIT:  // the window was closed (or the process was interrupted)
+      message = WindowMessage{MessageKind::Destroy};
+      return true;
+    default:
+      return false;
+  }
+}
+
+void releaseWindow(SdlBackend& state) {
+  if (state.texture != nullptr) SDL_DestroyTexture(state.texture);
+  if (state.renderer != nullptr) SDL_DestroyRenderer(state.renderer);
+  if (state.window != nullptr) SDL_DestroyWindow(state.window);
+  state.texture = nullptr;
+  state.renderer = nullptr;
+  state.window = nullptr;
+}
+
+class SdlPlatform final : public Platform {
+ public:
+  SdlPlatform(int screenWidth, int screenHeight) {
+    state_.screenWidth = screenWidth;
+    state_.screenHeight = screenHeight;
+  }
+  ~SdlPlatform() override {
+    releaseWindow(state_);
+    SDL_Quit();
+  }
+
+  void screenSize(int& width, int& height) override {
+    if (state_.screenWidth > 0 && state_.screenHeight > 0) {
+      width = state_.screenWidth;
+      height = state_.screenHeight;
+      return;
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+      width = mode.w;
+      height = mode.h;
+      return;
+    }
+    std::fprintf(stderr, "karvex: cannot read the display size (%s); using %dx%d\n",
+                 SDL_GetError(), kFallbackScreenWidth, kFallbackScreenHeight);
+    width = kFallbackScreenWidth;
+    height = kFallbackScreenHeight;
+  }
+
+  bool createWindow(const char*, const char* title, int clientWidth,
+                    int clientHeight) override {
+    if (state_.window != nullptr || clientWidth <= 0 || clientHeight <= 0) return false;
+    state_.window = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, SDL_WINDOW_SHOWN);
+    if (state_.window != nullptr) {
+      // No vsync: the loop renders as fast as it can.
+      state_.renderer = SDL_CreateRenderer(state_.window, -1, SDL_RENDERER_ACCELERATED);
+      if (state_.renderer == nullptr) {
+        state_.renderer = SDL_CreateRenderer(state_.window, -1, SDL_RENDERER_SOFTWARE);
+      }
+    }
+    if (state_.renderer != nullptr) {
+      // Should the window manager give the window another size, the picture is scaled to
+      // it and the mouse positions are scaled back to client coordinates.
+      SDL_RenderSetLogicalSize(state_.renderer, clientWidth, clientHeight);
+      state_.texture = SDL_CreateTexture(state_.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, clientWidth, clientHeight);
+    }
+    if (state_.texture == nullptr) {
+      std::fprintf(stderr, "karvex: cannot create the window: %s\n", SDL_GetError());
+      releaseWindow(state_);
+      return false;
+    }
+    SDL_SetTextureBlendMode(state_.texture, SDL_BLENDMODE_NONE);  // the fourth byte is unused
+    state_.clientWidth = clientWidth;
+    state_.clientHeight = clientHeight;
+    state_.client.assign(static_cast<size_t>(clientWidth) * static_cast<size_t>(clientHeight), 0);
+    present();
+    return true;
+  }
+
+  void destroyWindow() override { releaseWindow(state_); }
+
+  // Nearest-neighbour stretch, clipped to the client area (as the headless backend).
+  void showBitmap(const uint32_t* pixels, int width, int height, int x, int y, int destWidth,
+                  int destHeight) override {
+    if (state_.window == nullptr || width <= 0 || height <= 0 || destWidth <= 0 ||
+        destHeight <= 0) {
+      return;
+    }
+    const int64_t left = std::max<int64_t>(x, 0);
+    const int64_t top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t{x} + destWidth, state_.clientWidth);
+    const int64_t bottom = std::min<int64_t>(int64_t{y} + destHeight, state_.clientHeight);
+    const bool sameSize = width == destWidth && height == destHeight;
+    for (int64_t row = top; row < bottom; ++row) {
+      const uint32_t* source = pixels + (row - y) * height / destHeight * width;
+      uint32_t* target = state_.client.data() + row * state_.clientWidth;
+      if (sameSize) {
+        if (right > left) {
+          std::memcpy(target + left, source + (left - x),
+                      static_cast<size_t>(right - left) * sizeof(uint32_t));
+        }
+        continue;
+      }
+      for (int64_t column = left; column < right; ++column) {
+        target[column] = source[(column - x) * width / destWidth];
+      }
+    }
+  }
+
+  void present() override {
+    if (state_.window == nullptr) return;
+    SDL_UpdateTexture(state_.texture, nullptr, state_.client.data(),
+                      state_.clientWidth * static_cast<int>(sizeof(uint32_t)));
+    SDL_RenderClear(state_.renderer);
+    SDL_RenderCopy(state_.renderer, state_.texture, nullptr, nullptr);
+    SDL_RenderPresent(state_.renderer);
+  }
+
+  bool takeMessage(WindowMessage& message) override {
+    if (!state_.posted.empty()) {
+      message = state_.posted.front();
+      state_.posted.pop_front();
+      return true;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (translateEvent(event, message)) return true;
+    }
+    return false;
+  }
+
+  void postQuit(int exitCode) override {
+    WindowMessage quit{MessageKind::Quit};
+    quit.exitCode = exitCode;
+    state_.posted.push_back(quit);
+  }
+
+  // Every pass presents the whole client area, so there is nothing to invalidate.
+  void requestRepaint() override {}
+
+  bool openFileDialog(const FileFilter* filters, int filterCount,
+                      std::string& nameBuffer) override {
+    const bool chosen = runGtkOpenDialog(state_.dialog, "Open", filters, filterCount, nameBuffer);
+    flushInput();
+    return chosen;
+  }
+
+  // GTK's box first: SDL's own needs a helper program on some desktops. Without either,
+  // the text goes to standard error.
+  void messageBox(const char* text) override {
+    if (runGtkMessageBox(state_.dialog, "Karvex", text)) {
+      flushInput();
+      return;
+    }
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Karvex", text, state_.window) != 0) {
+      std::fprintf(stderr, "%s\n", text);
+    }
+  }
+
+  void sleepMilliseconds(int milliseconds) override {
+    if (milliseconds > 0) SDL_Delay(static_cast<Uint32>(milliseconds));
+  }
+
+  uint64_t timeStamp() override { return SDL_GetPerformanceCounter(); }
+
+  WorkerThreads& workerThreads() override { return state_.workers; }
+
+ private:
+  // The window takes no input while a dialog is up: keys and clicks aimed at it meanwhile
+  // are dropped (they still wait in the display connection, hence the pump first).
+  static void flushInput() {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+  }
+
+  SdlBackend state_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> createSdlPlatform(int screenWidth, int screenHeight,
+                                            std::string& error) {
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open a display: ") + SDL_GetError();
+    return nullptr;
+  }
+  return std::make_unique<SdlPlatform>(screenWidth, screenHeight);
+}
+
+}  // namespace karvex
