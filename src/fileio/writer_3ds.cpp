@@ -7,17 +7,13 @@
 
 #include <bit>
 
+#include "fileio/chunks_3ds.h"
 #include "fileio/writer_file.h"
 
 namespace karvex {
 namespace {
 
-constexpr uint16_t kMainChunk = 0x4D4D;
-constexpr uint16_t kEditorChunk = 0x3D3D;
-constexpr uint16_t kObjectChunk = 0x4000;
-constexpr uint16_t kTriangleMeshChunk = 0x4100;
-constexpr uint16_t kVertexListChunk = 0x4110;
-constexpr uint16_t kFaceListChunk = 0x4120;
+using namespace chunk3ds;
 
 // Appends little-endian values to a byte vector.
 struct ByteWriter {

@@ -10,12 +10,6 @@
 namespace karvex {
 namespace {
 
-constexpr FileFilter kObjectFilters[] = {
-    {"3ds objects (*.3ds)", "*.3ds"},
-    {"asc objects (*.asc)", "*.asc"},
-    {"All files (*.*)", "*.*"},
-};
-
 constexpr FileFilter kRawFilters[] = {
     {"raw file 512X512 (*.raw)", "*.raw"},
     {"All files (*.*)", "*.*"},

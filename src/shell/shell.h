@@ -16,6 +16,13 @@ constexpr int kExitBadObject = 1;
 constexpr const char* kBadObjectMessage = "Not an 3d object file or read error.";
 constexpr const char* kBadRawTextureMessage = "Not an RAW 512X512 file or read error.";
 
+// The filters of the object dialog, at startup and for keys "N" and "M".
+inline constexpr FileFilter kObjectFilters[] = {
+    {"3ds objects (*.3ds)", "*.3ds"},
+    {"asc objects (*.asc)", "*.asc"},
+    {"All files (*.*)", "*.*"},
+};
+
 // Sizes, surfaces, window, maps, the startup object and the panel. Returns -1 when the
 // main loop may start, otherwise the exit status (the window is gone by then).
 int startProgram(Program& program, Platform& platform, const ProgramOptions& options);

@@ -11,12 +11,6 @@
 namespace karvex {
 namespace {
 
-constexpr FileFilter kObjectFilters[] = {
-    {"3ds objects (*.3ds)", "*.3ds"},
-    {"asc objects (*.asc)", "*.asc"},
-    {"All files (*.*)", "*.*"},
-};
-
 // The startup object: from the command line, else from the open dialog. Returns -1 when
 // the object is in the mesh, otherwise the exit status.
 int loadStartupObject(Program& program, Platform& platform, const ProgramOptions& options) {
