@@ -278,6 +278,16 @@ std::unique_ptr<Platform> createSdlPlatform(int screenWidth, int screenHeight,
     error = std::string("cannot open a display: ") + SDL_GetError();
     return nullptr;
   }
+  // Without a display SDL falls back to drivers that show nothing; a window nobody can see
+  // or close is refused unless SDL_VIDEODRIVER asks for such a driver on purpose.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
+                                               std::strcmp(driver, "dummy") == 0);
+  if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_Quit();
+    error = "cannot open a display";
+    return nullptr;
+  }
   return std::make_unique<SdlPlatform>(screenWidth, screenHeight);
 }
 

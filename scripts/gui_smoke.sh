@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# Smoke test of the window backend (SDL2 window, GTK open dialog) on a virtual X server:
+#
+#   scripts/gui_smoke.sh [KARVEX]     default: build/release/src/shell/karvex
+#
+# 1. karvex --screen 1280x720 samples/torus_knot.3ds: the window appears, the panel shows
+#    its green outlines, Space twice switches to "Flat Shading" (the caption changes and
+#    the view shows the knot), Escape ends the program with status 0.
+# 2. karvex without OBJECT: the GTK open dialog appears, a typed path answers it, the
+#    program starts on that object (its panel appears, and in "Flat Shading" the view
+#    shows it), Escape ends it with status 0.
+# 3. karvex on a file that holds no object: the message box appears, Return dismisses it,
+#    the program ends with status 1.
+#
+# Exit status: 0 passed, 1 failed, 77 skipped (Xvfb, xdotool or ImageMagick missing; ctest
+# reports the test as skipped). Every wait is bounded; everything started here is stopped
+# on exit.
+set -uo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+karvex="${1:-$root/build/release/src/shell/karvex}"
+timeout_s=20
+
+for tool in Xvfb xdotool import convert; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "gui_smoke: SKIP: $tool is not installed (scripts/setup.sh installs it)"
+    exit 77
+  fi
+done
+if [ ! -x "$karvex" ]; then
+  echo "gui_smoke: FAIL: no program at $karvex"
+  exit 1
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/karvex_gui.XXXXXX")"
+xvfb_pid=""
+karvex_pid=""
+
+cleanup() {
+  if [ -n "$karvex_pid" ] && kill -0 "$karvex_pid" 2>/dev/null; then
+    kill "$karvex_pid" 2>/dev/null
+    wait "$karvex_pid" 2>/dev/null
+  fi
+  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+  echo "gui_smoke: FAIL: $*"
+  for log in "$work"/*.log; do
+    [ -s "$log" ] && { echo "--- $(basename "$log")"; tail -n 20 "$log"; }
+  done
+  exit 1
+}
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 0.2 s until it succeeds; false on timeout.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.2
+  done
+}
+
+# The X server on a free display: Xvfb picks the number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for "$timeout_s" test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+wait_for "$timeout_s" xdotool getdisplaygeometry >/dev/null 2>&1 || fail "no X server on $DISPLAY"
+
+# SDL on X11 with its software renderer; no accessibility bus for GTK.
+export SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
+export GDK_BACKEND=x11 GTK_USE_PORTAL=0
+# The system libraries behind SDL and GTK (D-Bus, fontconfig) keep allocations for the life
+# of the process; under the sanitizers they would read as leaks of the program.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# find_window NAME: the id of the visible window with exactly this title, on stdout.
+find_window() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+window_shown() { [ -n "$(find_window "$1")" ]; }
+window_gone() { [ -z "$(find_window "$1")" ]; }
+
+# grab WINDOW FILE: the window's contents as PNG.
+grab() { import -window "$1" "$2" 2>>"$work/import.log"; }
+
+# rgb FILE X Y: the pixel as "R G B" in 0..255.
+rgb() {
+  convert "$1" -format \
+    "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
+}
+
+# area_sum FILE WxH+X+Y: a checksum of the pixels of the rectangle.
+area_sum() { convert "$1" -crop "$2" +repage rgb:- | md5sum | cut -d' ' -f1; }
+
+# area_mean FILE WxH+X+Y: the mean brightness of the rectangle, 0..1.
+area_mean() { convert "$1" -crop "$2" +repage -format "%[fx:mean]" info:; }
+
+# panel_green FILE: the first button's outline (panel pixels 2..85 of row 2) is pure green.
+panel_x=$((1280 - 400))
+panel_green() {
+  local x
+  for x in 2 3 40 84 85; do
+    [ "$(rgb "$1" $((panel_x + x)) 2)" = "0 255 0" ] || return 1
+  done
+  [ "$(rgb "$1" $((panel_x + 2)) 11)" = "0 255 0" ]
+}
+
+# karvex_ended: the program has exited (it may still wait to be reaped).
+karvex_ended() {
+  local state
+  state="$(ps -o stat= -p "$karvex_pid" 2>/dev/null)" || return 0
+  [[ "$state" == Z* ]]
+}
+
+# focus WINDOW: the pointer over it and the keyboard focus on it (there is no window
+# manager).
+focus() {
+  xdotool mousemove 300 300 >/dev/null 2>&1
+  xdotool windowfocus --sync "$1" >/dev/null 2>&1
+}
+
+# stop_with_escape WINDOW: press Escape in the window, expect status 0.
+stop_with_escape() {
+  focus "$1"
+  xdotool key Escape
+  wait_for "$timeout_s" karvex_ended || fail "the program did not end after Escape"
+  wait "$karvex_pid"
+  local status=$?
+  karvex_pid=""
+  [ "$status" -eq 0 ] || fail "exit status $status after Escape, expected 0"
+}
+
+view="880x620+0+30"        # (1280 - 400) & ~3 by 720 - 100, below the caption strip
+caption="288x16+10+10"     # 36 characters of 8 x 16 pixels
+
+echo "== window on a sample"
+"$karvex" --screen 1280x720 "$root/samples/torus_knot.3ds" >"$work/karvex1.log" 2>&1 &
+karvex_pid=$!
+wait_for "$timeout_s" window_shown "Tessaran SSE3" || fail "no window 'Tessaran SSE3'"
+wid="$(find_window "Tessaran SSE3")"
+panel_shown() { grab "$wid" "$work/first.png" && panel_green "$work/first.png"; }
+wait_for "$timeout_s" panel_shown || fail "the panel's first outline is not pure green"
+
+# flat_shown BEFORE AFTER: grabs AFTER; its caption differs from BEFORE's and its view
+# is not black.
+flat_shown() {
+  grab "$wid" "$2" &&
+    [ "$(area_sum "$2" "$caption")" != "$(area_sum "$1" "$caption")" ] &&
+    awk -v m="$(area_mean "$2" "$view")" 'BEGIN { exit !(m > 0.005) }'
+}
+# switch_to_flat BEFORE AFTER: Space twice (render mode 20 -> 0 -> 1, "Flat Shading").
+switch_to_flat() {
+  focus "$wid"
+  xdotool key space space
+  wait_for "$timeout_s" flat_shown "$1" "$2" ||
+    fail "after Space Space the caption did not change or the view stayed black"
+  panel_green "$2" || fail "the panel lost its outline"
+}
+
+switch_to_flat "$work/first.png" "$work/flat.png"
+stop_with_escape "$wid"
+echo "ok"
+
+echo "== open dialog"
+"$karvex" --screen 1280x720 >"$work/karvex2.log" 2>&1 &
+karvex_pid=$!
+wait_for "$timeout_s" window_shown "Open" || fail "no GTK open dialog"
+focus "$(find_window "Open")"
+sleep 0.5
+xdotool key --clearmodifiers ctrl+l
+xdotool type --delay 20 "$root/samples/spheres.3ds"
+sleep 0.3
+xdotool key Return
+wait_for "$timeout_s" window_gone "Open" || fail "the open dialog did not close"
+# The window exists from before the dialog; the panel is drawn once the object is loaded.
+wid="$(find_window "Tessaran SSE3")"
+started() { grab "$wid" "$work/opened.png" && panel_green "$work/opened.png"; }
+wait_for "$timeout_s" started || fail "the program did not start on the chosen object"
+switch_to_flat "$work/opened.png" "$work/opened_flat.png"
+stop_with_escape "$wid"
+echo "ok"
+
+echo "== message box"
+printf 'no object in here\n' >"$work/notes.txt"
+"$karvex" --screen 1280x720 "$work/notes.txt" >"$work/karvex3.log" 2>&1 &
+karvex_pid=$!
+wait_for "$timeout_s" window_shown "Karvex" || fail "no message box for an unreadable object"
+focus "$(find_window "Karvex")"
+xdotool key Return
+wait_for "$timeout_s" karvex_ended || fail "the program did not end after the message box"
+wait "$karvex_pid"
+status=$?
+karvex_pid=""
+[ "$status" -eq 1 ] || fail "exit status $status after the message box, expected 1"
+echo "ok"
+
+echo "gui_smoke: passed"

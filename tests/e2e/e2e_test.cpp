@@ -1,0 +1,500 @@
+// Whole-program tests: each runs the real karvex binary headless in its own temporary
+// directory with a small script, then checks the exit status, the --stats lines, the
+// messages on standard error and the pixels of the PNG files the script wrote.
+//
+// All runs use an 800 x 600 screen: the client area is 800 x 630, the view 400 x 500 at
+// (0, 30), the panel 400 x 250 at (400, 0), and the mode name is printed at (10, 10).
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBinary = KARVEX_PROGRAM;
+const fs::path kSamples = fs::path(KARVEX_SOURCE_DIR) / "samples";
+
+constexpr int kScreenWidth = 800, kScreenHeight = 600;
+constexpr int kClientHeight = kScreenHeight + 30;
+constexpr int kViewWidth = 400, kViewHeight = 500;  // (800 - 400) & ~3, 600 - 100
+constexpr int kPanelX = kScreenWidth - 400;
+// The mode name: 36 cells of 8 x 16 pixels at (10, 10).
+constexpr int kCaptionX = 10, kCaptionY = 10, kCaptionCells = 36;
+
+constexpr uint32_t kBlack = 0x000000, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
+
+const char* const kBadObjectMessage = "Not an 3d object file or read error.";
+
+struct Sample {
+  const char* file;
+  int vertices, faces;
+};
+const Sample kTorusKnot{"torus_knot.3ds", 1600, 3200};
+const Sample kSpheres{"spheres.3ds", 370, 732};  // a sphere and a cube, two objects
+const Sample kRing{"ring.asc", 384, 768};
+
+std::string samplePath(const Sample& sample) { return (kSamples / sample.file).string(); }
+
+std::string meshLine(int vertices, int faces) {
+  return "mesh: " + std::to_string(vertices) + " vertices, " + std::to_string(faces) + " faces";
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A PNG decoded to pixels 0x00RRGGBB, the program's own pixel values.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  bool operator==(const Image&) const = default;
+};
+
+// Decodes path; fails the current test (and returns an empty image) when it cannot.
+Image readPng(const fs::path& path) {
+  Image result;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << "cannot read " << path << ": " << image.message;
+    return result;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    ADD_FAILURE() << "cannot decode " << path << ": " << image.message;
+    png_image_free(&image);
+    return result;
+  }
+  result.width = static_cast<int>(image.width);
+  result.height = static_cast<int>(image.height);
+  result.pixels.resize(static_cast<size_t>(result.width) * result.height);
+  for (size_t k = 0; k < result.pixels.size(); ++k) {
+    result.pixels[k] = uint32_t{rgb[3 * k]} << 16 | uint32_t{rgb[3 * k + 1]} << 8 | rgb[3 * k + 2];
+  }
+  return result;
+}
+
+// How often each colour occurs in the rectangle [x0, x1) x [y0, y1).
+struct ColourCount {
+  size_t total = 0, nonBlack = 0;
+  std::set<uint32_t> colours;
+};
+ColourCount countColours(const Image& image, int x0, int y0, int x1, int y1) {
+  ColourCount count;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t pixel = image.at(x, y);
+      ++count.total;
+      if (pixel != kBlack) ++count.nonBlack;
+      count.colours.insert(pixel);
+    }
+  }
+  return count;
+}
+ColourCount countColours(const Image& image) {
+  return countColours(image, 0, 0, image.width, image.height);
+}
+
+// The pixels of a rectangle, row by row, for comparing regions of two images.
+std::vector<uint32_t> region(const Image& image, int x0, int y0, int x1, int y1) {
+  std::vector<uint32_t> pixels;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) pixels.push_back(image.at(x, y));
+  }
+  return pixels;
+}
+
+// Whether text matches pattern whole: in the pattern '*' stands for one or more digits and
+// '#' for exactly one; every other character stands for itself.
+bool matchesFormat(const std::string& text, const std::string& pattern) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t t = 0;
+  for (const char p : pattern) {
+    if (p == '*') {
+      if (t == text.size() || !isDigit(text[t])) return false;
+      while (t < text.size() && isDigit(text[t])) ++t;
+    } else if (p == '#') {
+      if (t == text.size() || !isDigit(text[t++])) return false;
+    } else if (t == text.size() || text[t++] != p) {
+      return false;
+    }
+  }
+  return t == text.size();
+}
+
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+struct RunResult {
+  int status = -1;  // exit status; 128 + signal when killed by a signal
+  std::string out, err;
+};
+
+// One temporary working directory per test; the program runs inside it.
+class Karvex : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    dir_ = fs::temp_directory_path() /
+           ("karvex_e2e_" + name + "_" + std::to_string(static_cast<long>(getpid())));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);  // kept for a look when a test failed
+  }
+
+  fs::path file(const std::string& name) const { return dir_ / name; }
+
+  // Runs karvex with these arguments in the test's directory.
+  RunResult run(const std::vector<std::string>& arguments) const {
+    std::string command = "cd " + shellQuoted(dir_.string()) + " && " + shellQuoted(kBinary);
+    for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
+    command += " >stdout.txt 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    RunResult result;
+    if (raw != -1 && WIFEXITED(raw)) {
+      result.status = WEXITSTATUS(raw);
+    } else if (raw != -1 && WIFSIGNALED(raw)) {
+      result.status = 128 + WTERMSIG(raw);
+    }
+    result.out = readFile(file("stdout.txt"));
+    result.err = readFile(file("stderr.txt"));
+    return result;
+  }
+
+  // Headless on the 800 x 600 screen with --stats and the script text (written to
+  // script.txt), on the object.
+  RunResult runScript(const std::string& script, const std::string& object) const {
+    writeFile(file("script.txt"), script);
+    return run({"--headless", "--screen", "800x600", "--stats", "--script", "script.txt", object});
+  }
+
+  Image png(const std::string& name) const { return readPng(file(name)); }
+
+  fs::path dir_;
+};
+
+// The first line of --stats.
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST_F(Karvex, RenderModesDrawTheirOwnKindOfPixels) {
+  const RunResult result = runScript(
+      "key Space 2     # 20 -> 0 -> 1: Flat Shading\n"
+      "view mode1.png\n"
+      "key Space 12    # 13: green lines without depth\n"
+      "view mode13.png\n"
+      "key Space       # 14: white vertices\n"
+      "view mode14.png\n",
+      samplePath(kTorusKnot));
+  ASSERT_EQ(result.status, 0) << result.err;
+
+  const Image flat = png("mode1.png");
+  ASSERT_EQ(flat.width, kViewWidth);
+  ASSERT_EQ(flat.height, kViewHeight);
+  const ColourCount flatCount = countColours(flat);
+  EXPECT_GT(flatCount.nonBlack, flatCount.total / 50) << "the knot covers part of the view";
+  EXPECT_GE(flatCount.colours.size(), 8u) << "faces are shaded by their orientation";
+
+  const ColourCount lines = countColours(png("mode13.png"));
+  EXPECT_EQ(lines.colours, (std::set<uint32_t>{kBlack, kGreen}));
+  EXPECT_GT(lines.nonBlack, 1000u);
+
+  const ColourCount nodes = countColours(png("mode14.png"));
+  EXPECT_EQ(nodes.colours, (std::set<uint32_t>{kBlack, kWhite}));
+  EXPECT_GT(nodes.nonBlack, 100u);
+  EXPECT_LE(nodes.nonBlack, static_cast<size_t>(kTorusKnot.vertices)) << "one pixel per vertex";
+}
+
+TEST_F(Karvex, EveryModeAndEveryHotkeyRunsCleanly) {
+  // Two frames in each render mode, then every button's hotkey a few times round, the
+  // shapes of "cur object" and "bezier sr.", the long pipe, and the mouse drags.
+  std::string script = "key S\n";
+  for (int mode = 0; mode <= 20; ++mode) script += "key Space\nwait 2\n";
+  for (const char* key : {"F1", "F1", "F3", "F4", "KP_Add", "KP_Subtract", "F5", "F5", "F5",
+                          "F5", "F6", "F6", "F7", "F7", "F7", "Tab", "U", "V", "V", "V", "V",
+                          "W", "W", "C", "F", "A", "E", "H", "0x16", "0x16", "F9", "T", "D",
+                          "F12", "F12", "F12", "F12", "F11", "F11"}) {
+    script += std::string("key ") + key + "\nwait 1\n";
+  }
+  for (const char* key : {"F2", "F2", "F2", "F2", "F2", "F2", "B", "B", "B", "B", "P", "P", "P",
+                          "I"}) {
+    script += std::string("key ") + key + "\nwait 2\n";
+  }
+  // "texture" (panel (40, 170)), a press in the view, a right-button drag over the view.
+  script += "click 440 170\nclick 100 200\nrdown 100 100\nmove 120 130\nrup 120 130\nwait 1\n";
+  const RunResult result = runScript(script, samplePath(kSpheres));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(matchesFormat(firstLine(result.out), "mesh: * vertices, * faces")) << result.out;
+}
+
+TEST_F(Karvex, ModeNameIsPrintedOpaquelyInWhite) {
+  const RunResult result = runScript(
+      "key Space 14    # 13: \"Simple line without z coord. interp.\" fills all 36 cells\n"
+      "shot long.png\n"
+      "key Space       # 14: \"Nodes of object\", 15 characters\n"
+      "shot short.png\n",
+      samplePath(kSpheres));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Image longName = png("long.png");
+  const Image shortName = png("short.png");
+  ASSERT_EQ(longName.width, kScreenWidth);
+  ASSERT_EQ(longName.height, kClientHeight);
+  ASSERT_EQ(shortName.width, kScreenWidth);
+
+  const int captionRight = kCaptionX + 8 * kCaptionCells, captionBottom = kCaptionY + 16;
+  for (const Image* shot : {&longName, &shortName}) {
+    const ColourCount caption =
+        countColours(*shot, kCaptionX, kCaptionY, captionRight, captionBottom);
+    EXPECT_EQ(caption.colours, (std::set<uint32_t>{kBlack, kWhite}));
+    // The rest of the caption strip stays black.
+    EXPECT_EQ(countColours(*shot, 0, 0, kViewWidth, kCaptionY).nonBlack, 0u);
+    EXPECT_EQ(countColours(*shot, 0, captionBottom, kViewWidth, 30).nonBlack, 0u);
+    EXPECT_EQ(countColours(*shot, 0, kCaptionY, kCaptionX, captionBottom).nonBlack, 0u);
+  }
+  EXPECT_NE(region(longName, kCaptionX, kCaptionY, captionRight, captionBottom),
+            region(shortName, kCaptionX, kCaptionY, captionRight, captionBottom));
+  // The long name has ink in its last cell ("."); the short one none after its 15th.
+  EXPECT_GT(countColours(longName, captionRight - 8, kCaptionY, captionRight, captionBottom)
+                .nonBlack,
+            0u);
+  EXPECT_EQ(countColours(shortName, kCaptionX + 8 * 15, kCaptionY, captionRight, captionBottom)
+                .nonBlack,
+            0u);
+}
+
+TEST_F(Karvex, PanelShowsGreenOutlinesAndWhiteLabels) {
+  const RunResult result = run({"--headless", "--screen", "800x600", "--frames", "1", "--shot",
+                                "panel.png", samplePath(kSpheres)});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Image shot = png("panel.png");
+  ASSERT_EQ(shot.width, kScreenWidth);
+  ASSERT_EQ(shot.height, kClientHeight);
+  // The first button, "rotary": outline (2, 2) .. (85, 20) of the panel.
+  for (int x = 2; x <= 85; ++x) {
+    EXPECT_EQ(shot.at(kPanelX + x, 2), kGreen) << "top edge x " << x;
+    EXPECT_EQ(shot.at(kPanelX + x, 20), kGreen) << "bottom edge x " << x;
+  }
+  for (int y = 2; y <= 20; ++y) {
+    EXPECT_EQ(shot.at(kPanelX + 2, y), kGreen) << "left edge y " << y;
+    EXPECT_EQ(shot.at(kPanelX + 85, y), kGreen) << "right edge y " << y;
+  }
+  // The label's first glyph starts at x = 5, its option name "y" at x = 95.
+  EXPECT_TRUE(countColours(shot, kPanelX + 5, 2, kPanelX + 13, 18).colours.contains(kWhite));
+  EXPECT_TRUE(countColours(shot, kPanelX + 95, 2, kPanelX + 103, 18).colours.contains(kWhite));
+  // The last button of column three, "Rm red ver", has its outline at (258, 142) .. (340, 160).
+  EXPECT_EQ(shot.at(kPanelX + 258, 142), kGreen);
+  EXPECT_EQ(shot.at(kPanelX + 340, 160), kGreen);
+}
+
+TEST_F(Karvex, ClickOnAButtonActsLikeItsHotkey) {
+  // "dr. model" is column one, row six: (2, 122) .. (85, 140) of the panel.
+  const RunResult clicked = runScript(
+      "shot before.png\nclick " + std::to_string(kPanelX + 40) + " 130\nshot clicked.png\n",
+      samplePath(kSpheres));
+  ASSERT_EQ(clicked.status, 0) << clicked.err;
+  const Image byClick = png("clicked.png");
+  EXPECT_NE(region(png("before.png"), 0, 0, kViewWidth, 30), region(byClick, 0, 0, kViewWidth, 30))
+      << "the click changed the render mode";
+  const RunResult keyed = runScript("key Space\nshot keyed.png\n", samplePath(kSpheres));
+  ASSERT_EQ(keyed.status, 0) << keyed.err;
+  const Image byKey = png("keyed.png");
+  ASSERT_EQ(byClick.width, kScreenWidth);
+  ASSERT_EQ(byKey.width, kScreenWidth);
+
+  // Both show mode 0's name and the panel without a pressed look.
+  EXPECT_EQ(region(byClick, 0, 0, kViewWidth, 30), region(byKey, 0, 0, kViewWidth, 30));
+  EXPECT_EQ(region(byClick, kPanelX, 0, kScreenWidth, 250),
+            region(byKey, kPanelX, 0, kScreenWidth, 250));
+}
+
+TEST_F(Karvex, KeysNAndMLoadAndMergeA3dsObject) {
+  struct Case {
+    const char* key;
+    int vertices, faces;
+  };
+  // Merging drops the last four faces of the combined list.
+  const Case cases[] = {
+      {"N", kSpheres.vertices, kSpheres.faces},
+      {"M", kTorusKnot.vertices + kSpheres.vertices, kTorusKnot.faces + kSpheres.faces - 4},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = runScript(
+        std::string("key ") + c.key + "\nopen " + samplePath(kSpheres) + "\nwait 2\n",
+        samplePath(kTorusKnot));
+    ASSERT_EQ(result.status, 0) << c.key << ": " << result.err;
+    EXPECT_EQ(firstLine(result.out), meshLine(c.vertices, c.faces)) << c.key;
+  }
+}
+
+TEST_F(Karvex, FailedLoadsChangeNothing) {
+  writeFile(file("notes.txt"), "no object in here\n");
+  const std::string loads[] = {
+      "open " + file("notes.txt").string(),                // text
+      "open " + samplePath(kRing),                          // ASC: key N reads 3DS only
+      "open " + file("missing.3ds").string(),               // no such file
+      "open cancel",
+  };
+  // Flat shading with the rotation stopped: every frame is the same image.
+  std::string script = "key Space 2\nkey F11\nwait 2\nshot before.png\n";
+  for (size_t k = 0; k < std::size(loads); ++k) {
+    script += "key N\n" + loads[k] + "\nwait 2\nshot after" + std::to_string(k) + ".png\n";
+  }
+  const RunResult result = runScript(script, samplePath(kTorusKnot));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(firstLine(result.out), meshLine(kTorusKnot.vertices, kTorusKnot.faces));
+  EXPECT_EQ(result.err, "") << "a failed load shows no message";
+
+  const Image before = png("before.png");
+  ASSERT_EQ(before.width, kScreenWidth);
+  EXPECT_GT(countColours(before, 0, 30, kViewWidth, 30 + kViewHeight).nonBlack, 0u);
+  for (size_t k = 0; k < std::size(loads); ++k) {
+    EXPECT_TRUE(png("after" + std::to_string(k) + ".png") == before) << loads[k];
+  }
+}
+
+TEST_F(Karvex, BadRawTextureShowsItsMessageAndGoesOn) {
+  writeFile(file("notes.txt"), "no texture in here\n");
+  const RunResult result =
+      runScript("key X\nopen notes.txt\nwait 2\n", samplePath(kSpheres));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "Not an RAW 512X512 file or read error.\n");
+  EXPECT_EQ(firstLine(result.out), meshLine(kSpheres.vertices, kSpheres.faces));
+}
+
+TEST_F(Karvex, SavedObjectsReadBackWithTheSameCounts) {
+  const RunResult saved = runScript("wait 2\nkey F8\nwait 1\n", samplePath(kSpheres));
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  const std::string expected = meshLine(kSpheres.vertices, kSpheres.faces);
+  ASSERT_EQ(firstLine(saved.out), expected);
+
+  for (const char* name : {"object.asc", "object.3ds"}) {
+    ASSERT_TRUE(fs::is_regular_file(file(name))) << name;
+    const RunResult reread = run({"--headless", "--screen", "800x600", "--frames", "1", "--stats",
+                                  file(name).string()});
+    ASSERT_EQ(reread.status, 0) << name << ": " << reread.err;
+    EXPECT_EQ(firstLine(reread.out), expected) << name;
+  }
+  EXPECT_EQ(readFile(file("object.3ds")).substr(0, 2), "MM");
+}
+
+TEST_F(Karvex, StartupAndCommandLineFailures) {
+  writeFile(file("notes.txt"), "no object in here\n");
+  writeFile(file("empty.asc"), "");
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* script;  // written to script.txt when not null
+    int status;
+    std::string errorContains;
+  };
+  const std::vector<std::string> headless = {"--headless", "--screen", "800x600"};
+  const auto with = [&headless](std::vector<std::string> more) {
+    std::vector<std::string> all = headless;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  const Case cases[] = {
+      {"text object", with({"--frames", "1", "notes.txt"}), nullptr, 1, kBadObjectMessage},
+      {"empty object", with({"--frames", "1", "empty.asc"}), nullptr, 1, kBadObjectMessage},
+      {"missing object", with({"--frames", "1", "missing.3ds"}), nullptr, 1, kBadObjectMessage},
+      {"dialog answered with a text file", with({"--script", "script.txt"}), "open notes.txt\n", 1,
+       kBadObjectMessage},
+      {"dialog cancelled", with({"--script", "script.txt"}), "open cancel\nwait 5\n", 0, ""},
+      {"dialog without an answer", with({"--frames", "1"}), nullptr, 0, ""},
+      {"bad --frames", with({"--frames", "x", samplePath(kSpheres)}), nullptr, 2, "--frames"},
+      {"unknown option", with({"--fast", samplePath(kSpheres)}), nullptr, 2, "--fast"},
+      {"headless option without --headless", {"--shot", "a.png", samplePath(kSpheres)}, nullptr, 2,
+       "--shot"},
+      {"bad --screen", {"--headless", "--screen", "800", samplePath(kSpheres)}, nullptr, 2,
+       "--screen"},
+      {"script error", with({"--script", "script.txt", samplePath(kSpheres)}),
+       "wait 1\n# a comment\nfrobnicate 3\n", 2, "script.txt:3"},
+      {"missing script", with({"--script", "nothing.txt", samplePath(kSpheres)}), nullptr, 2,
+       "nothing.txt"},
+      {"open answer without a dialog", with({"--script", "script.txt", samplePath(kSpheres)}),
+       "wait 1\nopen notes.txt\n", 2, "script.txt:2"},
+      {"shot that cannot be written",
+       with({"--frames", "1", "--shot", "no/such/dir/a.png", samplePath(kSpheres)}), nullptr, 1,
+       "no/such/dir/a.png"},
+  };
+  for (const Case& c : cases) {
+    if (c.script != nullptr) writeFile(file("script.txt"), c.script);
+    const RunResult result = run(c.arguments);
+    EXPECT_EQ(result.status, c.status) << c.what << "\nstderr: " << result.err;
+    EXPECT_NE(result.err.find(c.errorContains), std::string::npos)
+        << c.what << "\nstderr: " << result.err;
+    if (c.errorContains.empty()) {
+      EXPECT_EQ(result.err, "") << c.what;
+    }
+    EXPECT_EQ(result.out, "") << c.what;
+  }
+}
+
+TEST_F(Karvex, HelpAndVersion) {
+  const RunResult help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos) << help.out;
+  const RunResult version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(matchesFormat(version.out, "karvex *.*.*\n")) << version.out;
+}
+
+TEST_F(Karvex, StatsPrintExactlyTwoLines) {
+  const RunResult result =
+      run({"--headless", "--screen", "800x600", "--frames", "5", "--stats", samplePath(kRing)});
+  ASSERT_EQ(result.status, 0) << result.err;
+  // --frames counts main-loop passes, the one that takes Escape and the last one included.
+  EXPECT_TRUE(matchesFormat(result.out, "mesh: 384 vertices, 768 faces\n"
+                                         "frames: 5, median *.### ms, *.# fps\n"))
+      << result.out;
+}
+
+TEST_F(Karvex, SameScriptGivesIdenticalImages) {
+  // Flat shading with two threads and Phong shading with four, after the same number of
+  // rotation steps.
+  const std::string script =
+      "key Space 2\nwait 5\nshot flat.png\nkey Space 14\nwait 3\nshot phong.png\n";
+  ASSERT_EQ(runScript(script, samplePath(kTorusKnot)).status, 0);
+  const std::string flat = readFile(file("flat.png")), phong = readFile(file("phong.png"));
+  ASSERT_FALSE(flat.empty());
+  ASSERT_FALSE(phong.empty());
+  ASSERT_EQ(runScript(script, samplePath(kTorusKnot)).status, 0);
+  EXPECT_TRUE(readFile(file("flat.png")) == flat);
+  EXPECT_TRUE(readFile(file("phong.png")) == phong);
+}
+
+}  // namespace
