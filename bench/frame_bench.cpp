@@ -67,13 +67,7 @@ struct BenchFrame {
     buildLightMap(lights, maps.lightMap.data());
     controls.button(kDrawModel).currentOption = static_cast<uint8_t>(renderMode);
     view.rotationStepX = 40;  // tilted, so the torus shows its hole and its side
-    frame.mesh = &mesh;
-    frame.view = &view;
-    frame.controls = &controls;
-    frame.lights = &lights;
-    frame.maps = &maps;
-    frame.surfaces = &surfaces;
-    frame.workers = &workers;
+    frame = makeFrameContext(mesh, view, controls, lights, maps, surfaces, workers);
   }
 };
 

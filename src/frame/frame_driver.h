@@ -26,6 +26,22 @@ struct FrameContext {
   ControlNetProjection controlNet;
 };
 
+// The context of a frame over the records every frame needs; the merged-object placement,
+// the drag and the control net stay at their defaults until a caller sets them.
+inline FrameContext makeFrameContext(Mesh& mesh, ViewState& view, const ControlTable& controls,
+                                     const LightRig& lights, const MapSet& maps,
+                                     ViewSurfaces& surfaces, WorkerThreads& workers) {
+  FrameContext frame;
+  frame.mesh = &mesh;
+  frame.view = &view;
+  frame.controls = &controls;
+  frame.lights = &lights;
+  frame.maps = &maps;
+  frame.surfaces = &surfaces;
+  frame.workers = &workers;
+  return frame;
+}
+
 // Clears the view (unless "mot. blur" is "on") and the depth buffer, runs the geometry
 // stage and rasterizes the mesh in the render mode of "dr. model".
 void renderFrame(FrameContext& frame);

@@ -24,14 +24,9 @@ bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
   const ControlTable& controls = program.controls;
 
   // 1. The frame.
-  FrameContext frame{};
-  frame.mesh = &program.mesh;
-  frame.view = &program.view;
-  frame.controls = &program.controls;
-  frame.lights = &program.lights;
-  frame.maps = &program.maps;
-  frame.surfaces = &program.surfaces;
-  frame.workers = &platform.workerThreads();
+  FrameContext frame =
+      makeFrameContext(program.mesh, program.view, program.controls, program.lights,
+                       program.maps, program.surfaces, platform.workerThreads());
   frame.merge = &program.merge;
   frame.drag = &program.drag;
   renderFrame(frame);

@@ -58,14 +58,7 @@ struct FrameState {
   void setMode(int mode) { controls.button(kDrawModel).currentOption = static_cast<uint8_t>(mode); }
 
   void render(WorkerThreads& workers) {
-    FrameContext frame;
-    frame.mesh = &mesh;
-    frame.view = &view;
-    frame.controls = &controls;
-    frame.lights = &lights;
-    frame.maps = &maps;
-    frame.surfaces = &surfaces;
-    frame.workers = &workers;
+    FrameContext frame = makeFrameContext(mesh, view, controls, lights, maps, surfaces, workers);
     renderFrame(frame);
   }
 };

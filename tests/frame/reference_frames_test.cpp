@@ -65,14 +65,7 @@ std::vector<uint32_t> renderReference(int renderMode) {
   allocateViewSurfaces(surfaces, kWidth, kHeight);
   PosixWorkerThreads workers;
 
-  FrameContext frame{};
-  frame.mesh = &mesh;
-  frame.view = &view;
-  frame.controls = &controls;
-  frame.lights = &lights;
-  frame.maps = &maps;
-  frame.surfaces = &surfaces;
-  frame.workers = &workers;
+  FrameContext frame = makeFrameContext(mesh, view, controls, lights, maps, surfaces, workers);
   renderFrame(frame);
   return surfaces.viewBuffer;
 }
