@@ -25,8 +25,10 @@ constexpr int kTriangles = 20000;
 
 struct Frame {
   std::vector<uint32_t> view = std::vector<uint32_t>(kW * kH, 0);
-  std::vector<int32_t> depth = std::vector<int32_t>(kW * kH, kIntegerDepthClear);
-  void clearDepth() { std::fill(depth.begin(), depth.end(), kIntegerDepthClear); }
+  std::vector<DepthEntry> depth =
+      std::vector<DepthEntry>(kW * kH, integerDepthEntry(kIntegerDepthClear));
+  void clearDepth() { std::fill(depth.begin(), depth.end(), integerDepthEntry(kIntegerDepthClear)); }
+  SpanTarget spans() { return {view.data(), depth.data(), kW}; }
 };
 
 // Triangles of about size pixels across, anywhere in the view, depths -2000..2000.
@@ -55,7 +57,7 @@ void runBands(benchmark::State& state, const RasterBand* bands, int bandCount) {
     for (int b = 0; b < bandCount; ++b) {
       for (size_t t = 0; t < points.size(); t += 3) {
         fillFlatTriangle(&points[t], 0x00406080u + static_cast<uint32_t>(t), bands[b],
-                         frame.view.data(), frame.depth.data(), kW);
+                         frame.spans());
       }
     }
     benchmark::DoNotOptimize(frame.view.data());
@@ -113,15 +115,15 @@ void BM_RasterizeMeshFlatShading(benchmark::State& state) {
   MapSet maps;
   for (uint32_t& texel : maps.lightMap) texel = static_cast<uint32_t>(random());
   Frame frame;
-  const RasterScene scene{1, &mesh, nullptr, nullptr, maps.lightMap.data(), nullptr, nullptr};
-  const RasterTarget target{frame.view.data(), reinterpret_cast<uint32_t*>(frame.depth.data()), kW,
-                            kH};
+  const RasterScene scene{RenderMode::FlatShading, &mesh, nullptr, nullptr, maps.lightMap.data(),
+                          nullptr, nullptr};
+  const RasterTarget target{frame.view.data(), frame.depth.data(), kW, kH};
   for (auto _ : state) {
     state.PauseTiming();
     frame.clearDepth();
     state.ResumeTiming();
-    rasterizeMesh(scene, target, 0);
-    rasterizeMesh(scene, target, 1);
+    rasterizeMesh(scene, target, bandOf(BandLayout::Halves, 0, kW, kH));
+    rasterizeMesh(scene, target, bandOf(BandLayout::Halves, 1, kW, kH));
     benchmark::DoNotOptimize(frame.view.data());
   }
   state.SetItemsProcessed(state.iterations() * mesh.faceCount);

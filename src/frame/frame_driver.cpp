@@ -1,99 +1,120 @@
-// renderFrame: clears, geometry, then rasterization on per-frame worker threads that each
-// own one band of the view (or on the main thread for the line and point modes).
+// renderFrame: clears, geometry, pre-passes, then rasterization on per-frame worker threads
+// that each own one band of the view (or on the main thread for the whole-view modes).
 
 #include "frame/frame_driver.h"
 
-#include <bit>
+#include <algorithm>
+#include <cstddef>
 
 #include "panel/plot.h"
 #include "raster/conventions.h"
 #include "raster/rasterizer.h"
+#include "raster/render_modes.h"
 
 namespace karvex {
-
 namespace {
 
 // What every raster worker of one frame reads; the workers only read it.
 struct RasterJob {
   RasterScene scene;
   RasterTarget target;
+  BandLayout layout;
+  bool clearView;          // the band's pixels are cleared to 0 before it is drawn
+  bool clearDepth;         // the band's depth entries are cleared to depthClear first
+  DepthEntry depthClear;
 };
+
+// Clears the pixels and the depth entries of one band (one depth entry per pixel).
+void clearBand(const RasterTarget& target, RasterBand band, bool view, bool depth,
+               DepthEntry depthClear) {
+  const ptrdiff_t stride = target.width;
+  const uint32_t columns = static_cast<uint32_t>(band.right - band.left);
+  for (int y = band.top; y < band.bottom; ++y) {
+    const ptrdiff_t start = y * stride + band.left;
+    if (view) fillWords(target.viewBuffer + start, columns, 0);
+    if (depth) std::fill_n(target.depthBuffer + start, columns, depthClear);
+  }
+}
 
 void rasterWorker(void* context, int index) {
   const RasterJob& job = *static_cast<const RasterJob*>(context);
-  rasterizeMesh(job.scene, job.target, index);
+  const RasterBand band = bandOf(job.layout, index, job.target.width, job.target.height);
+  clearBand(job.target, band, job.clearView, job.clearDepth, job.depthClear);
+  rasterizeMesh(job.scene, job.target, band);
 }
 
-bool drawsOnMainThread(int renderMode) { return renderMode >= 9 && renderMode <= 14; }
+// The main-thread pass of a mode, run where the frame's order puts it.
+void runPrePass(PrePass pass) {
+  switch (pass) {
+    case PrePass::None:
+      break;
+    // Not part of the program yet: mode 0's backdrop and shadow, the fragment lists of
+    // depth peeling and the depth pre-passes of glass and weighted transparency.
+    case PrePass::ShadowBackdrop:
+    case PrePass::FragmentLists:
+    case PrePass::NearestDepth:
+    case PrePass::FourNearestDepths:
+      break;
+  }
+}
 
 }  // namespace
-
-uint32_t depthClearValue(int renderMode) {
-  const bool floatDepth =
-      renderMode == 9 || renderMode == 10 || (renderMode >= 15 && renderMode <= 20);
-  return floatDepth ? std::bit_cast<uint32_t>(kFarDepth)
-                    : static_cast<uint32_t>(kIntegerDepthClear);
-}
-
-uint32_t depthClearEntries(int renderMode, int width, int height) {
-  const uint32_t pixels = static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
-  return renderMode == 19 ? 4 * pixels : pixels;  // mode 19 keeps four depths per pixel
-}
-
-int rasterWorkerCount(int renderMode) {
-  if (renderMode >= 0 && renderMode <= 8) return 2;    // top and bottom half
-  if (renderMode >= 15 && renderMode <= 19) return 4;  // quadrants
-  return 0;
-}
 
 void renderFrame(FrameContext& frame) {
   Mesh& mesh = *frame.mesh;
   ViewState& view = *frame.view;
   ViewSurfaces& surfaces = *frame.surfaces;
   const ControlTable& controls = *frame.controls;
-  const int renderMode = controls.option(kDrawModel);
+  const RenderMode renderMode = renderModeOf(controls);
+  const RenderModeInfo& mode = renderModeInfo(renderMode);
   const MergePlacement merge = frame.merge != nullptr ? *frame.merge : MergePlacement{};
   const uint32_t pixels = static_cast<uint32_t>(surfaces.width) * surfaces.height;
+  const bool bandClears = mode.clears == ClearSite::BandWorker;
 
-  // 1. Background. With "mot. blur" on, the previous image stays (fading and blurring it
-  //    is the motion blur's).
-  if (controls.option(kMotionBlur) == option::kOff) {
-    fillWords(surfaces.viewBuffer.data(), pixels, 0);
+  // Background: cleared to 0 unless "mot. blur" is "on", which keeps the previous image
+  // (fading and blurring it is the motion blur's). Band-clearing modes clear on the workers.
+  const bool clearView = controls.option(kMotionBlur) == option::kOff;
+  if (clearView && !bandClears) fillWords(surfaces.viewBuffer.data(), pixels, 0);
+
+  // Depth: the far value of the mode's depth format, in every entry the mode uses.
+  if (!bandClears) {
+    std::fill_n(surfaces.depthBuffer.data(), static_cast<size_t>(pixels) * mode.depthEntriesPerPixel,
+                mode.depthClear);
   }
 
-  // 2. Depth: the far value of the mode's depth format.
-  fillWords(surfaces.depthBuffer.data(),
-            depthClearEntries(renderMode, surfaces.width, surfaces.height),
-            depthClearValue(renderMode));
-
-  // 3. Geometry: screenVertices relative to the view centre, viewNormals.
+  // Geometry: screenVertices relative to the view centre, viewNormals.
   buildRotationMatrix(view);
   projectMesh(view, mesh, merge, frame.controlNet);
   rotateNormals(view, mesh);
 
-  // 4. Mode 0's backdrop and shadow come with the shadow pass.
+  // Mode 0's backdrop and shadow read screenVertices before the view centre is added.
+  if (mode.prePass == PrePass::ShadowBackdrop) runPrePass(mode.prePass);
 
-  // 5. The dragged element follows the mouse; from here on screenVertices are view pixels.
+  // The dragged element follows the mouse; from here on screenVertices are view pixels.
   if (frame.drag != nullptr) applyDragFeedback(mesh, *frame.drag);
   finishProjection(view, mesh, merge);
 
-  // 6. Mode 20's fragment lists and depth-peeling workers come with depth peeling.
-  // 7. The depth pre-passes of modes 17 to 19 come with glass and weighted transparency.
+  // The pre-passes over view pixels: fragment lists, nearest depths.
+  if (mode.prePass != PrePass::ShadowBackdrop) runPrePass(mode.prePass);
 
-  // 8 and 9. Rasterization: two or four pinned workers, each drawing its own band of the
-  //    view, or the main thread over the whole view. runWorkers returns when all have ended.
+  // Rasterization: one worker per band of a split layout (runWorkers returns when all have
+  // ended), or this thread over the whole view. A mode without a draw entry starts workers
+  // only when they clear.
   RasterJob job{RasterScene{renderMode, &mesh, frame.maps->textureImage.data(),
                             frame.maps->environmentMap.data(), frame.maps->lightMap.data(),
                             frame.maps->bumpMap.data(), frame.lights},
                 RasterTarget{surfaces.viewBuffer.data(), surfaces.depthBuffer.data(),
-                             surfaces.width, surfaces.height}};
-  const int workers = rasterWorkerCount(renderMode);
-  frame.workers->runWorkers(workers, rasterWorker, &job);  // 0: a frame without workers
-  if (drawsOnMainThread(renderMode)) rasterizeMesh(job.scene, job.target, 1);
+                             surfaces.width, surfaces.height},
+                mode.layout, clearView && bandClears, bandClears, mode.depthClear};
+  const bool wholeView = mode.layout == BandLayout::WholeView;
+  const bool workersNeeded = !wholeView && (mode.draw != nullptr || bandClears);
+  frame.workers->runWorkers(workersNeeded ? bandCount(mode.layout) : 0, rasterWorker, &job);
+  if (wholeView) {
+    rasterizeMesh(job.scene, job.target, bandOf(mode.layout, 0, surfaces.width, surfaces.height));
+  }
 
-  // 10. Mode 20's fragment store is released by depth peeling.
-  // 11 to 13. The overlays (teaset control net, triangulation area, current profile segment)
-  //    come with the features that own them.
+  // The overlays (teaset control net, triangulation area, current profile segment) come
+  // with the features that own them.
 }
 
 }  // namespace karvex

@@ -43,15 +43,9 @@ inline FrameContext makeFrameContext(Mesh& mesh, ViewState& view, const ControlT
 }
 
 // Clears the view (unless "mot. blur" is "on") and the depth buffer, runs the geometry
-// stage and rasterizes the mesh in the render mode of "dr. model".
+// stage and the mode's pre-pass, and rasterizes the mesh in the render mode of
+// "dr. model": on one worker per band of the mode's layout, or on this thread for the
+// whole-view modes.
 void renderFrame(FrameContext& frame);
-
-// The depth clear value and entry count of a render mode.
-uint32_t depthClearValue(int renderMode);
-uint32_t depthClearEntries(int renderMode, int width, int height);
-
-// Raster worker threads of a render mode: 2 (half rows) in modes 0 to 8, 4 (quadrants) in
-// modes 15 to 19, none otherwise (modes 9 to 14 draw on the main thread).
-int rasterWorkerCount(int renderMode);
 
 }  // namespace karvex

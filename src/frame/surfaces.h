@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "raster/depth.h"
+
 namespace karvex {
 
 struct ViewSurfaces {
   int width = 0, height = 0;
   std::vector<uint32_t> viewBuffer;         // width * height pixels
-  std::vector<uint32_t> depthBuffer;        // 4 * width * height entries (int or float)
+  std::vector<DepthEntry> depthBuffer;      // 4 * width * height entries (int or float)
   std::vector<uint32_t> pickMap;            // 6 * width * height + 16384 entries
   std::vector<uint8_t> shadowMask;          // 4 * width * height bytes, the first w * h used
   std::vector<uint8_t> coverageCounts;      // width * height bytes

@@ -1,12 +1,13 @@
 #pragma once
-// Formats and rules shared by every filler: screen points, environment coordinates, bands,
-// depth formats and clear values.
+// Formats and rules shared by every filler: screen points, environment coordinates, bands
+// and the buffers a span writes.
 
 #include <algorithm>
 #include <cstdint>
 
 #include "mesh/rounding.h"
 #include "mesh/vector_math.h"
+#include "raster/depth.h"
 #include "raster/simd.h"
 
 namespace karvex {
@@ -16,11 +17,6 @@ namespace karvex {
 // difference of two such values in 25: no edge or span sum can overflow.
 constexpr int kEdgeFractionBits = 8;
 using Fixed8 = int32_t;
-
-// Integer depth: depth * 256 in a signed 32-bit entry, cleared to 5000 * 65536.
-constexpr int32_t kIntegerDepthClear = 327680000;
-// Float depth: an IEEE float, cleared to the far depth.
-constexpr float kFarDepth = 6000.1f;
 
 // Integer screen position of a vertex with its two depths.
 struct ScreenPoint {
@@ -59,8 +55,25 @@ inline bool triangleMeetsBand(int y0, int y1, int y2, RasterBand band) {
   return lowest < highest && lowest < band.bottom && highest > band.top;
 }
 
-// The band of a raster thread: halves of the rows in modes 0 to 8, quadrants in modes 15
-// to 19, the whole view otherwise.
-RasterBand bandForThread(int renderMode, int threadIndex, int viewWidth, int viewHeight);
+// How a render mode splits the view into bands: the whole view (drawn on the main thread),
+// two halves of the rows, or four quadrants. Each band of a split view has its own worker.
+enum class BandLayout : uint8_t { WholeView, Halves, Quadrants };
+
+// Number of bands of a layout: 1, 2 or 4.
+constexpr int bandCount(BandLayout layout) {
+  return layout == BandLayout::WholeView ? 1 : layout == BandLayout::Halves ? 2 : 4;
+}
+
+// Band index (0 .. bandCount - 1) of a layout over a width by height view (both even):
+// halves are 0 upper, 1 lower; quadrants 0 upper left, 1 upper right, 2 lower left,
+// 3 lower right, split at width / 2 and height / 2.
+RasterBand bandOf(BandLayout layout, int index, int viewWidth, int viewHeight);
+
+// The buffers a span writes: width pixels and depth entries per row, row 0 at the top.
+struct SpanTarget {
+  uint32_t* view;
+  DepthEntry* depth;
+  int width;
+};
 
 }  // namespace karvex

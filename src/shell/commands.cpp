@@ -5,6 +5,7 @@
 #include "maps/bump_map.h"
 #include "maps/textures.h"
 #include "mesh/tex_coords.h"
+#include "raster/render_modes.h"
 #include "shapes/build_shape.h"
 #include "shell/shell.h"
 
@@ -65,7 +66,7 @@ void dispatchCommand(Program& program, Platform& platform) {
     case kRandomLight: randomLights(program, platform); break;
     case kDrawModel:
       clearCaptionStrip(program, platform);
-      if (controls.option(kDrawModel) == 1) {
+      if (renderModeOf(controls) == RenderMode::FlatShading) {
         buildLightMap(program.lights, program.maps.lightMap.data());
       }
       break;

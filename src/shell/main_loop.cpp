@@ -2,7 +2,7 @@
 
 #include "frame/frame_driver.h"
 #include "panel/plot.h"
-#include "raster/rasterizer.h"
+#include "raster/render_modes.h"
 #include "shell/shell.h"
 
 namespace karvex {
@@ -13,7 +13,7 @@ void showModeCaption(const Program& program, Platform& platform) {
   uint32_t caption[kWidth * kHeight];
   fillWords(caption, kWidth * kHeight, 0);
   char name[kRenderModeNameLength + 1] = {};
-  const char* source = kRenderModeNames[program.controls.option(kDrawModel)];
+  const char* source = renderModeInfo(renderModeOf(program.controls)).name;
   for (int i = 0; i < kRenderModeNameLength; ++i) name[i] = source[i];
   drawText(0, 0, name, caption, kWidth);
   platform.showBitmap(caption, kWidth, kHeight, 10, 10, kWidth, kHeight);

@@ -11,7 +11,9 @@
 #include "mesh/test_meshes.h"
 #include "raster/conventions.h"
 #include "raster/fill_flat.h"
+#include "raster/mode_inputs.h"
 #include "raster/rasterizer.h"
+#include "raster/render_modes.h"
 #include "shell/platform/posix_worker_threads.h"
 
 namespace karvex {
@@ -21,6 +23,7 @@ using karvex::testing::makeMesh;
 
 constexpr int kWidth = 64, kHeight = 48;
 constexpr uint32_t kSentinel = 0xDEADBEEF;
+constexpr DepthEntry kDepthSentinel{0xDEADBEEF};
 
 // Runs the workers one after the other on the calling thread and records their indices.
 class RecordingWorkers final : public WorkerThreads {
@@ -56,6 +59,7 @@ struct FrameState {
   }
 
   void setMode(int mode) { controls.button(kDrawModel).currentOption = static_cast<uint8_t>(mode); }
+  void setMode(RenderMode mode) { setMode(static_cast<int>(mode)); }
 
   void render(WorkerThreads& workers) {
     FrameContext frame = makeFrameContext(mesh, view, controls, lights, maps, surfaces, workers);
@@ -100,30 +104,36 @@ TEST(ViewSurfaces, AreSizedForTheView) {
   EXPECT_EQ(surfaces.fragmentListStart.size(), pixels);
 }
 
-TEST(RenderFrame, ClearsTheDepthOfEveryModeAndStartsItsWorkers) {
-  const uint32_t farDepth = std::bit_cast<uint32_t>(6000.1f);
-  const uint32_t pixels = kWidth * kHeight;
-  for (int mode = 0; mode < kRenderModeCount; ++mode) {
-    SCOPED_TRACE(mode);
-    const bool floatDepth = mode == 9 || mode == 10 || mode >= 15;
-    const uint32_t value = floatDepth ? farDepth : 327680000u;
-    const uint32_t entries = mode == 19 ? 4 * pixels : pixels;
-    EXPECT_EQ(depthClearValue(mode), value);
-    EXPECT_EQ(depthClearEntries(mode, kWidth, kHeight), entries);
+// The bands that get a worker: those of a split layout whose mode draws or clears in them.
+int expectedWorkers(const RenderModeInfo& mode) {
+  if (mode.layout == BandLayout::WholeView) return 0;
+  if (mode.draw == nullptr && mode.clears == ClearSite::MainThread) return 0;
+  return bandCount(mode.layout);
+}
 
-    // No faces: the depth buffer shows exactly what the clear wrote.
+TEST(RenderFrame, ClearsTheDepthOfEveryModeAndStartsItsWorkers) {
+  const uint32_t pixels = kWidth * kHeight;
+  for (int m = 0; m < kRenderModeCount; ++m) {
+    SCOPED_TRACE(m);
+    const RenderModeInfo& mode = renderModeInfo(static_cast<RenderMode>(m));
+    const uint32_t entries = m == 19 ? 4 * pixels : pixels;
+    const bool floatDepth = m == 9 || m == 10 || m >= 15;
+    const DepthEntry value =
+        floatDepth ? floatDepthEntry(6000.1f) : integerDepthEntry(327680000);
+
+    // No faces: the depth buffer shows exactly what the clear wrote, on whichever thread.
     FrameState state(makeMesh({}, {}));
-    state.setMode(mode);
-    state.surfaces.depthBuffer.assign(state.surfaces.depthBuffer.size(), kSentinel);
+    state.setMode(m);
+    state.surfaces.depthBuffer.assign(state.surfaces.depthBuffer.size(), kDepthSentinel);
     RecordingWorkers workers;
     state.render(workers);
-    const std::vector<uint32_t>& depth = state.surfaces.depthBuffer;
+    const std::vector<DepthEntry>& depth = state.surfaces.depthBuffer;
     EXPECT_EQ(std::count(depth.begin(), depth.begin() + entries, value), entries);
-    EXPECT_EQ(std::count(depth.begin() + entries, depth.end(), kSentinel), depth.size() - entries);
+    EXPECT_EQ(std::count(depth.begin() + entries, depth.end(), kDepthSentinel),
+              depth.size() - entries);
 
-    const std::vector<int> expected = mode <= 8                  ? std::vector<int>{0, 1}
-                                      : mode >= 15 && mode <= 19 ? std::vector<int>{0, 1, 2, 3}
-                                                                 : std::vector<int>{};
+    std::vector<int> expected;
+    for (int k = 0; k < expectedWorkers(mode); ++k) expected.push_back(k);
     EXPECT_EQ(workers.indices, expected);
     EXPECT_EQ(workers.lastWorkerCount(), static_cast<int>(expected.size()));
   }
@@ -132,14 +142,11 @@ TEST(RenderFrame, ClearsTheDepthOfEveryModeAndStartsItsWorkers) {
 TEST(RenderFrame, PinnedThreadsPerModeAndNoneForTheMainThreadModes) {
   FrameState state(tetrahedron());
   PosixWorkerThreads workers;
-  const struct {
-    int mode, threads;
-  } cases[] = {{1, 2}, {15, 4}, {13, 0}, {8, 2}, {9, 0}, {19, 4}, {14, 0}, {0, 2}, {20, 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.mode);
-    state.setMode(c.mode);
+  for (int m = 0; m < kRenderModeCount; ++m) {
+    SCOPED_TRACE(m);
+    state.setMode(m);
     state.render(workers);
-    EXPECT_EQ(workers.lastWorkerCount(), c.threads);
+    EXPECT_EQ(workers.lastWorkerCount(), expectedWorkers(renderModeInfo(static_cast<RenderMode>(m))));
   }
 }
 
@@ -161,9 +168,9 @@ TEST(RenderFrame, MotionBlurOnKeepsThePreviousImage) {
 // Mode 1 drawn in one band over the whole view on this thread: the reference for the
 // two pinned workers, each drawing its half.
 void flatShadeInOneBand(const Mesh& mesh, const uint32_t* lightMap, std::vector<uint32_t>& view,
-                        std::vector<int32_t>& depth) {
+                        std::vector<DepthEntry>& depth) {
   view.assign(kWidth * kHeight, 0);
-  depth.assign(kWidth * kHeight, kIntegerDepthClear);
+  depth.assign(kWidth * kHeight, integerDepthEntry(kIntegerDepthClear));
   const RasterBand whole{0, kHeight, 0, kWidth};
   for (uint32_t f = 0; f < mesh.faceCount; ++f) {
     const FaceIndices face = mesh.faces[f];
@@ -172,7 +179,7 @@ void flatShadeInOneBand(const Mesh& mesh, const uint32_t* lightMap, std::vector<
                                    toScreenPoint(mesh.screenVertices[face.c])};
     const uint32_t colour = faceColour(mesh.viewNormals[face.a], mesh.viewNormals[face.b],
                                        mesh.viewNormals[face.c], lightMap);
-    fillFlatTriangle(points, colour, whole, view.data(), depth.data(), kWidth);
+    fillFlatTriangle(points, colour, whole, SpanTarget{view.data(), depth.data(), kWidth});
   }
 }
 
@@ -203,13 +210,12 @@ TEST(RenderFrame, TwoWorkerBandsDrawTheImageOfOneBand) {
     ASSERT_EQ(workers.lastWorkerCount(), 2);
 
     std::vector<uint32_t> view;
-    std::vector<int32_t> depth;
+    std::vector<DepthEntry> depth;
     flatShadeInOneBand(state.mesh, state.maps.lightMap.data(), view, depth);
-    const std::vector<uint32_t> drawnView = state.surfaces.viewBuffer;
-    const std::vector<uint32_t> drawnDepth(state.surfaces.depthBuffer.begin(),
-                                           state.surfaces.depthBuffer.begin() + kWidth * kHeight);
-    EXPECT_EQ(drawnView, view);
-    EXPECT_EQ(drawnDepth, std::vector<uint32_t>(depth.begin(), depth.end()));
+    const std::vector<DepthEntry> drawnDepth(state.surfaces.depthBuffer.begin(),
+                                             state.surfaces.depthBuffer.begin() + kWidth * kHeight);
+    EXPECT_EQ(state.surfaces.viewBuffer, view);
+    EXPECT_EQ(drawnDepth, depth);
     // Both halves are drawn, so each worker had its share.
     const auto drawn = [](uint32_t p) { return p != 0; };
     const auto middle = view.begin() + kWidth * kHeight / 2;
@@ -262,6 +268,73 @@ TEST(RenderFrame, DragFeedbackAndMergedPlacementReachTheScreenVertices) {
   EXPECT_EQ(state.mesh.screenVertices[1].x, 47.0f);
   EXPECT_EQ(state.mesh.screenVertices[1].z, 20.0f);
   EXPECT_EQ(state.surfaces.viewBuffer[22 * kWidth + 35], 0x00FFFFFFu);
+}
+
+// Every render mode, from its table row: the bands of its layout tile the view once, each
+// band's draw writes only inside the band, the workers give the image of the same bands
+// drawn one after another and, with half rows, the image of one whole-view band.
+TEST(RenderModeTable, BandsWorkersAndImagesOfEveryMode) {
+  for (int m = 0; m < kRenderModeCount; ++m) {
+    SCOPED_TRACE(::testing::Message() << "mode " << m);
+    const RenderMode renderMode = static_cast<RenderMode>(m);
+    const RenderModeInfo& mode = renderModeInfo(renderMode);
+
+    std::vector<int> covered(kWidth * kHeight, 0);
+    for (int b = 0; b < bandCount(mode.layout); ++b) {
+      const RasterBand band = bandOf(mode.layout, b, kWidth, kHeight);
+      for (int y = band.top; y < band.bottom; ++y) {
+        for (int x = band.left; x < band.right; ++x) ++covered[y * kWidth + x];
+      }
+    }
+    EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), kWidth * kHeight);
+
+    // Overlapping triangles across the band borders and the view's edges.
+    FrameState threaded(randomTriangles(7, 30)), serial(randomTriangles(7, 30));
+    for (FrameState* state : {&threaded, &serial}) {
+      state->setMode(renderMode);
+      state->view.zoom = 30.0f;
+      state->view.rotationStepX = 17;
+    }
+    PosixWorkerThreads posixWorkers;
+    RecordingWorkers recordingWorkers;
+    threaded.render(posixWorkers);
+    serial.render(recordingWorkers);
+    EXPECT_EQ(threaded.surfaces.viewBuffer, serial.surfaces.viewBuffer);
+    EXPECT_EQ(threaded.surfaces.depthBuffer, serial.surfaces.depthBuffer);
+
+    // Each band alone, on the frame's own screen vertices, into untouched buffers.
+    const Mesh& mesh = serial.mesh;
+    const RasterScene scene{renderMode, &mesh, serial.maps.textureImage.data(),
+                            serial.maps.environmentMap.data(), serial.maps.lightMap.data(),
+                            serial.maps.bumpMap.data(), &serial.lights};
+    std::vector<uint32_t> view(kWidth * kHeight);
+    std::vector<DepthEntry> depth(kWidth * kHeight * mode.depthEntriesPerPixel);
+    const RasterTarget target{view.data(), depth.data(), kWidth, kHeight};
+    for (int b = 0; b < bandCount(mode.layout); ++b) {
+      SCOPED_TRACE(::testing::Message() << "band " << b);
+      const RasterBand band = bandOf(mode.layout, b, kWidth, kHeight);
+      std::fill(view.begin(), view.end(), kSentinel);
+      std::fill(depth.begin(), depth.end(), kDepthSentinel);
+      rasterizeMesh(scene, target, band);
+      int outside = 0;
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const bool in = y >= band.top && y < band.bottom && x >= band.left && x < band.right;
+          const int i = y * kWidth + x;
+          if (!in && (view[i] != kSentinel || depth[i] != kDepthSentinel)) ++outside;
+        }
+      }
+      EXPECT_EQ(outside, 0);
+    }
+
+    if (mode.layout == BandLayout::Halves) {
+      std::fill(view.begin(), view.end(), 0u);
+      std::fill(depth.begin(), depth.end(), mode.depthClear);
+      rasterizeMesh(scene, target, bandOf(BandLayout::WholeView, 0, kWidth, kHeight));
+      EXPECT_EQ(view, serial.surfaces.viewBuffer);
+      EXPECT_TRUE(std::equal(depth.begin(), depth.end(), serial.surfaces.depthBuffer.begin()));
+    }
+  }
 }
 
 }  // namespace

@@ -16,22 +16,27 @@ bool sameBand(RasterBand a, RasterBand b) {
   return a.top == b.top && a.bottom == b.bottom && a.left == b.left && a.right == b.right;
 }
 
-TEST(RasterBand, BandOfEachThreadAt1520By980) {
+TEST(RasterBand, BandsOfEachLayoutAt1520By980) {
   struct Case {
-    int mode, thread;
+    BandLayout layout;
+    int index;
     RasterBand band;
   };
   const Case cases[] = {
-      {0, 0, {0, 490, 0, 1520}},   {1, 1, {490, 980, 0, 1520}},    {8, 0, {0, 490, 0, 1520}},
-      {8, 1, {490, 980, 0, 1520}}, {15, 0, {0, 490, 0, 760}},      {15, 1, {0, 490, 760, 1520}},
-      {19, 2, {490, 980, 0, 760}}, {19, 3, {490, 980, 760, 1520}}, {9, 1, {0, 980, 0, 1520}},
-      {13, 1, {0, 980, 0, 1520}},  {14, 1, {0, 980, 0, 1520}},     {20, 0, {0, 980, 0, 1520}},
+      {BandLayout::Halves, 0, {0, 490, 0, 1520}},      {BandLayout::Halves, 1, {490, 980, 0, 1520}},
+      {BandLayout::Quadrants, 0, {0, 490, 0, 760}},    {BandLayout::Quadrants, 1, {0, 490, 760, 1520}},
+      {BandLayout::Quadrants, 2, {490, 980, 0, 760}},  {BandLayout::Quadrants, 3, {490, 980, 760, 1520}},
+      {BandLayout::WholeView, 0, {0, 980, 0, 1520}},
   };
   for (const Case& c : cases) {
-    const RasterBand b = bandForThread(c.mode, c.thread, 1520, 980);
-    EXPECT_TRUE(sameBand(b, c.band)) << "mode " << c.mode << " thread " << c.thread << ": " << b.top
-                                     << ".." << b.bottom << " x " << b.left << ".." << b.right;
+    const RasterBand b = bandOf(c.layout, c.index, 1520, 980);
+    EXPECT_TRUE(sameBand(b, c.band)) << "layout " << static_cast<int>(c.layout) << " band "
+                                     << c.index << ": " << b.top << ".." << b.bottom << " x "
+                                     << b.left << ".." << b.right;
   }
+  EXPECT_EQ(bandCount(BandLayout::WholeView), 1);
+  EXPECT_EQ(bandCount(BandLayout::Halves), 2);
+  EXPECT_EQ(bandCount(BandLayout::Quadrants), 4);
 }
 
 TEST(ScreenPoint, RoundsLikeTheScalarHelperWithSaturationAndNaN) {

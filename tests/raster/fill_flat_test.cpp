@@ -31,11 +31,11 @@ void expectSameSurface(const Surface& a, const Surface& b) {
 }
 
 void span(Surface& s, int32_t y, int32_t xa, int32_t za, int32_t xb, int32_t zb) {
-  drawFlatSpan(y, xa, za, xb, zb, kColour, s.wholeView(), s.view.data(), s.depth.data(), s.width);
+  drawFlatSpan(y, xa, za, xb, zb, kColour, s.wholeView(), s.spans());
 }
 
 void fill(Surface& s, const ScreenPoint v[3], uint32_t colour, RasterBand band) {
-  fillFlatTriangle(v, colour, band, s.view.data(), s.depth.data(), s.width);
+  fillFlatTriangle(v, colour, band, s.spans());
 }
 
 TEST(FillFlat, SmallTriangleCoversItsRowsLeftIncludedRightAndBottomExcluded) {
@@ -68,7 +68,9 @@ TEST(FillFlat, SimdSpanMatchesScalarReference) {
     Surface simd(width, 3), scalar(width, 3);
     // Stored depths near the candidates, so that lanes pass, fail and tie.
     for (size_t i = 0; i < simd.depth.size(); ++i) {
-      simd.depth[i] = scalar.depth[i] = uniform(-3000, 3000);
+      const int32_t stored = uniform(-3000, 3000);
+      simd.setDepth(i, stored);
+      scalar.setDepth(i, stored);
     }
     for (int n = 0; n < 200; ++n) {
       const int y = uniform(0, 2);
@@ -180,8 +182,8 @@ TEST(FillFlat, EqualDepthDoesNotDrawInGroupsOrTail) {
     const int32_t zl = 1000, dz = 7;
     Surface equal(12, 1), nearer(12, 1);
     for (int x = 0; x < n; ++x) {
-      equal.depth[x] = zl + x * dz;       // candidate equals stored: no pixel drawn
-      nearer.depth[x] = zl + x * dz + 1;  // candidate one below stored: every pixel drawn
+      equal.setDepth(x, zl + x * dz);       // candidate equals stored: no pixel drawn
+      nearer.setDepth(x, zl + x * dz + 1);  // candidate one below stored: every pixel drawn
     }
     span(equal, 0, 0, zl, n, zl + n * dz);
     span(nearer, 0, 0, zl, n, zl + n * dz);
@@ -249,8 +251,7 @@ TEST(FillFlat, SpansThatDrawNothing) {
   };
   for (const Case& c : cases) {
     Surface s(8, 4);
-    drawFlatSpan(c.y, c.xa, 0, c.xb, 0, kColour, RasterBand{1, 3, 0, 8}, s.view.data(),
-                 s.depth.data(), s.width);
+    drawFlatSpan(c.y, c.xa, 0, c.xb, 0, kColour, RasterBand{1, 3, 0, 8}, s.spans());
     for (int i = 0; i < 32; ++i) EXPECT_EQ(s.view[i], kViewBackground) << c.what;
   }
 }

@@ -19,17 +19,19 @@ constexpr uint32_t kViewBackground = 0x5A5A5A5A;
 struct Surface {
   int width, height;
   std::vector<uint32_t> view;
-  std::vector<int32_t> depth;
+  std::vector<DepthEntry> depth;
 
   Surface(int w, int h)
       : width(w),
         height(h),
         view(static_cast<size_t>(w) * h, kViewBackground),
-        depth(static_cast<size_t>(w) * h, kIntegerDepthClear) {}
+        depth(static_cast<size_t>(w) * h, integerDepthEntry(kIntegerDepthClear)) {}
 
   size_t index(int x, int y) const { return static_cast<size_t>(y) * width + x; }
   uint32_t pixel(int x, int y) const { return view[index(x, y)]; }
-  int32_t depthAt(int x, int y) const { return depth[index(x, y)]; }
+  int32_t depthAt(int x, int y) const { return depth[index(x, y)].integer(); }
+  void setDepth(size_t i, int32_t d) { depth[i] = integerDepthEntry(d); }
+  SpanTarget spans() { return {view.data(), depth.data(), width}; }
   bool written(int x, int y) const { return pixel(x, y) != kViewBackground; }
   RasterBand wholeView() const {
     return {0, static_cast<int16_t>(height), 0, static_cast<int16_t>(width)};
@@ -57,8 +59,8 @@ inline void referenceFlatSpan(int32_t y, int32_t xa, int32_t za, int32_t xb, int
   int32_t z = zl;
   for (int32_t x = xl; x < xr; ++x, z += dz) {
     const size_t i = s.index(x, y);
-    if (z < s.depth[i]) {
-      s.depth[i] = z;
+    if (z < s.depth[i].integer()) {
+      s.depth[i] = integerDepthEntry(z);
       s.view[i] = colour | 0xFF000000u;
     }
   }

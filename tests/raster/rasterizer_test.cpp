@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "panel/plot.h"
 #include "raster/conventions.h"
 #include "raster/fill_flat.h"
+#include "raster/mode_inputs.h"
 #include "raster/raster_surface.h"
 
 namespace karvex {
@@ -50,16 +50,15 @@ struct Pass {
   const Mesh& mesh;
   const std::vector<uint32_t>& lightMap;
 
-  void run(int mode, Surface& s, int threadIndex) const {
+  void run(RenderMode mode, Surface& s, RasterBand band) const {
     const RasterScene scene{mode, &mesh, nullptr, nullptr, lightMap.data(), nullptr, nullptr};
-    const RasterTarget target{s.view.data(), reinterpret_cast<uint32_t*>(s.depth.data()), s.width,
-                              s.height};
-    rasterizeMesh(scene, target, threadIndex);
+    const RasterTarget target{s.view.data(), s.depth.data(), s.width, s.height};
+    rasterizeMesh(scene, target, band);
   }
-  // Both raster threads of a half-band mode, one after the other.
-  void runBothHalves(int mode, Surface& s) const {
-    run(mode, s, 0);
-    run(mode, s, 1);
+  // Both bands of a half-band mode, one after the other.
+  void runBothHalves(RenderMode mode, Surface& s) const {
+    run(mode, s, bandOf(BandLayout::Halves, 0, s.width, s.height));
+    run(mode, s, bandOf(BandLayout::Halves, 1, s.width, s.height));
   }
 };
 
@@ -69,19 +68,10 @@ void expectSameSurface(const Surface& a, const Surface& b) {
 }
 
 bool untouchedDepth(const Surface& s) {
-  for (int32_t d : s.depth) {
-    if (d != kIntegerDepthClear) return false;
+  for (DepthEntry d : s.depth) {
+    if (d.integer() != kIntegerDepthClear) return false;
   }
   return true;
-}
-
-TEST(RenderModeNames, AreExactly36CharactersPadded) {
-  for (int mode = 0; mode < kRenderModeCount; ++mode) {
-    EXPECT_EQ(std::strlen(kRenderModeNames[mode]), 36u) << "mode " << mode;
-  }
-  EXPECT_STREQ(kRenderModeNames[1], "Flat Shading                        ");
-  EXPECT_STREQ(kRenderModeNames[13], "Simple line without z coord. interp.");
-  EXPECT_STREQ(kRenderModeNames[20], "Depth peeling transparency          ");
 }
 
 TEST(FaceColour, ReadsTheLightMapAtTheAveragedNormal) {
@@ -136,12 +126,11 @@ TEST(FlatShadingMode, DrawsEachFaceFromRoundedScreenPointsInItsFaceColour) {
                              {{1, 0, 0}, {0, 1, 0}, {0.5f, 0.5f, 0}}, {{0, 1, 2}});
   const std::vector<uint32_t> map = indexLightMap();
   Surface drawn(16, 16), expected(16, 16);
-  Pass{mesh, map}.runBothHalves(1, drawn);
+  Pass{mesh, map}.runBothHalves(RenderMode::FlatShading, drawn);
 
   const ScreenPoint points[3] = {{2, 2, 10, 0}, {14, 4, 4, 0}, {6, 14, -2, 0}};
   const uint32_t colour = faceColour({1, 0, 0}, {0, 1, 0}, {0.5f, 0.5f, 0}, map.data());
-  fillFlatTriangle(points, colour, expected.wholeView(), expected.view.data(),
-                   expected.depth.data(), expected.width);
+  fillFlatTriangle(points, colour, expected.wholeView(), expected.spans());
   expectSameSurface(drawn, expected);
 
   int written = 0;
@@ -177,12 +166,12 @@ TEST(FlatShadingMode, TwoThreadBandsEqualOneWholeViewBand) {
     for (uint32_t& texel : map) texel = static_cast<uint32_t>(random());
 
     Surface threads(kW, kH), whole(kW, kH);
-    Pass{mesh, map}.runBothHalves(1, threads);
+    Pass{mesh, map}.runBothHalves(RenderMode::FlatShading, threads);
     for (const FaceIndices& f : faces) {
       const ScreenPoint p[3] = {toScreenPoint(screen[f.a]), toScreenPoint(screen[f.b]),
                                 toScreenPoint(screen[f.c])};
       fillFlatTriangle(p, faceColour(normals[f.a], normals[f.b], normals[f.c], map.data()),
-                       whole.wholeView(), whole.view.data(), whole.depth.data(), kW);
+                       whole.wholeView(), whole.spans());
     }
     expectSameSurface(threads, whole);
   }
@@ -195,7 +184,7 @@ TEST(FlatShadingMode, EarlierFaceStaysAtEqualDepth) {
                              {{0, 1, 2}, {3, 4, 5}});
   const std::vector<uint32_t> map = indexLightMap();
   Surface s(16, 16);
-  Pass{mesh, map}.runBothHalves(1, s);
+  Pass{mesh, map}.runBothHalves(RenderMode::FlatShading, s);
   EXPECT_EQ(s.pixel(1, 1), (255u * 512 + 510) | 0xFF000000u);
   EXPECT_EQ(s.pixel(5, 5), (255u * 512 + 510) | 0xFF000000u);
 }
@@ -212,15 +201,13 @@ TEST(FlatShadingMode, HugeAndNaNCoordinatesSaturateSafely) {
                              {}, {{0, 1, 2}, {3, 4, 5}});
   const std::vector<uint32_t> map = indexLightMap();
   Surface drawn(32, 24), expected(32, 24);
-  Pass{mesh, map}.runBothHalves(1, drawn);
+  Pass{mesh, map}.runBothHalves(RenderMode::FlatShading, drawn);
   const ScreenPoint a[3] = {
       {-32768, 3, 32767, 0}, {32767, 7, -32768, 0}, {-32768, 32767, -32768, 0}};
   const ScreenPoint b[3] = {{5, -32768, 0, 0}, {32767, 32767, 0, 0}, {-32768, 40, 0, 0}};
   const uint32_t colour = (255u * 512 + 255) | 0xFF000000u;
-  fillFlatTriangle(a, colour, expected.wholeView(), expected.view.data(), expected.depth.data(),
-                   32);
-  fillFlatTriangle(b, colour, expected.wholeView(), expected.view.data(), expected.depth.data(),
-                   32);
+  fillFlatTriangle(a, colour, expected.wholeView(), expected.spans());
+  fillFlatTriangle(b, colour, expected.wholeView(), expected.spans());
   expectSameSurface(drawn, expected);
   EXPECT_NE(drawn.view, Surface(32, 24).view);
 }
@@ -237,7 +224,7 @@ TEST(EdgeLineMode, DrawsGreenLinesOnlyForEdgesWithBothEndsInside) {
   mesh.edgeCount = static_cast<uint32_t>(mesh.edges.size());
   const std::vector<uint32_t> map = indexLightMap();
   Surface drawn(kW, kH), expected(kW, kH);
-  Pass{mesh, map}.run(13, drawn, 1);
+  Pass{mesh, map}.run(RenderMode::SimpleLine, drawn, drawn.wholeView());
 
   const PlotContext plot{expected.view.data(), kW, 0x0000FF00};
   drawLine(plot, 1, 1, 14, 3);
@@ -273,7 +260,7 @@ TEST(NodeMode, DrawsEachVertexInsideTheViewAsOneWhitePixel) {
   const Mesh mesh = makeMesh(screen, {}, {});
   const std::vector<uint32_t> map = indexLightMap();
   Surface drawn(kW, kH), expected(kW, kH);
-  Pass{mesh, map}.run(14, drawn, 1);
+  Pass{mesh, map}.run(RenderMode::Nodes, drawn, drawn.wholeView());
   for (const Case& c : cases) {
     if (c.drawn) expected.view[expected.index(c.x, c.y)] = 0x00FFFFFF;
   }

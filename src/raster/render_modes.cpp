@@ -1,0 +1,74 @@
+// The render-mode table: one row per option of "dr. model".
+
+#include "raster/render_modes.h"
+
+#include "raster/fill_flat.h"
+#include "raster/simple_lines.h"
+#include "raster/vertex_nodes.h"
+
+namespace karvex {
+namespace {
+
+constexpr DepthFormat kInt = DepthFormat::Integer;
+constexpr DepthFormat kFloat = DepthFormat::Float;
+constexpr DepthEntry kIntFar = integerDepthEntry(kIntegerDepthClear);
+constexpr DepthEntry kFloatFar = floatDepthEntry(kFarDepth);
+constexpr BandLayout kWhole = BandLayout::WholeView;
+constexpr BandLayout kHalves = BandLayout::Halves;
+constexpr BandLayout kQuads = BandLayout::Quadrants;
+constexpr ClearSite kMain = ClearSite::MainThread;
+constexpr ClearSite kBand = ClearSite::BandWorker;
+
+constexpr RenderModeInfo kModes[kRenderModeCount] = {
+    // name                                   depth   far       n  bands   clears pre-pass                     draw
+    {"Shadow + spot light                 ", kInt,   kIntFar,   1, kHalves, kMain, PrePass::ShadowBackdrop,    nullptr},
+    {"Flat Shading                        ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              drawFlatShadedFaces},
+    {"Gouraud Shading                     ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              nullptr},
+    {"Spherical Environment Mapping       ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              nullptr},
+    {"Bump Mapping                        ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              nullptr},
+    {"Texture Maping                      ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              nullptr},
+    {"Gouraud Shading and Texture Mapping ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              nullptr},
+    {"Double Texture Mapping              ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              nullptr},
+    {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              nullptr},
+    {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kMain, PrePass::None,              nullptr},
+    {"Flat Shading with Float zBuffer     ", kFloat, kFloatFar, 1, kWhole,  kMain, PrePass::None,              nullptr},
+    {"Textured Line - Env. Mapping        ", kInt,   kIntFar,   1, kWhole,  kMain, PrePass::None,              nullptr},
+    {"Textured Line                       ", kInt,   kIntFar,   1, kWhole,  kMain, PrePass::None,              nullptr},
+    {"Simple line without z coord. interp.", kInt,   kIntFar,   1, kWhole,  kMain, PrePass::None,              drawSimpleLines},
+    {"Nodes of object                     ", kInt,   kIntFar,   1, kWhole,  kMain, PrePass::None,              drawVertexNodes},
+    {"Real Phongs Shading                 ", kFloat, kFloatFar, 1, kQuads,  kBand, PrePass::None,              nullptr},
+    {"Tex. with bilinear filtering + Phong", kFloat, kFloatFar, 1, kQuads,  kBand, PrePass::None,              nullptr},
+    {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kMain, PrePass::NearestDepth,      nullptr},
+    {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kMain, PrePass::NearestDepth,      nullptr},
+    {"Weighted transparency               ", kFloat, kFloatFar, 4, kQuads,  kMain, PrePass::FourNearestDepths, nullptr},
+    {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kMain, PrePass::FragmentLists,     nullptr},
+};
+
+constexpr bool nameIsPadded(const char* name) {
+  int length = 0;
+  while (name[length] != '\0') ++length;
+  return length == kRenderModeNameLength;
+}
+
+// The rows agree with themselves: names are padded to their length, the far value matches
+// the depth format, and only split modes without a main-thread pass (and with one depth
+// entry per pixel) clear in their bands.
+constexpr bool tableIsConsistent() {
+  for (const RenderModeInfo& m : kModes) {
+    if (!nameIsPadded(m.name)) return false;
+    if (m.depthClear != (m.depthFormat == kInt ? kIntFar : kFloatFar)) return false;
+    if (m.depthEntriesPerPixel != 1 && m.depthEntriesPerPixel != 4) return false;
+    if (m.clears == kBand && (m.layout == kWhole || m.prePass != PrePass::None ||
+                              m.depthEntriesPerPixel != 1)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(tableIsConsistent(), "render-mode table rows contradict each other");
+
+}  // namespace
+
+const RenderModeInfo& renderModeInfo(RenderMode mode) { return kModes[static_cast<int>(mode)]; }
+
+}  // namespace karvex
