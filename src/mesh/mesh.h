@@ -70,7 +70,8 @@ void buildEdgeList(Mesh& mesh);
 // The standard rebuild after the mesh changed: unit box, face normals, vertex normals,
 // texture coordinates, edge list. Safe on an empty mesh (no vertices or no faces).
 void refreshMesh(Mesh& mesh, TexMapping mapping);
-// Steps 2 to 5 of refreshMesh (used after a weld, which must not renormalise).
+// refreshMesh without the unit-box normalisation: face and vertex normals, texture
+// coordinates and the edge list (used after a weld, which must not renormalise).
 void refreshMeshWithoutNormalizing(Mesh& mesh, TexMapping mapping);
 
 }  // namespace karvex

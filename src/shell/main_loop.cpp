@@ -23,7 +23,7 @@ bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
   ShellState& shell = program.shell;
   const ControlTable& controls = program.controls;
 
-  // 1. The frame.
+  // The frame.
   FrameContext frame =
       makeFrameContext(program.mesh, program.view, program.controls, program.lights,
                        program.maps, program.surfaces, platform.workerThreads());
@@ -31,10 +31,10 @@ bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
   frame.drag = &program.drag;
   renderFrame(frame);
 
-  // 3. Turn the view for the next frame.
+  // Turn the view for the next frame.
   advanceRotation(program.view, controls, program.customRotation);
 
-  // 4.-7. Show the view, the panel and the mode name.
+  // Show the view, the panel and the mode name.
   platform.showBitmap(program.surfaces.viewBuffer.data(), shell.viewWidth, shell.viewHeight, 0,
                       kCaptionHeight, shell.viewWidth, shell.viewHeight);
   platform.showBitmap(program.panelBitmap.data(), kPanelWidth, kPanelHeight,
@@ -42,13 +42,13 @@ bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
   showModeCaption(program, platform);
   platform.present();
 
-  // 8. The optional pause.
+  // The optional pause.
   if (controls.option(kEditMesh) == option::kEditOff &&
       controls.option(kSpeed) == option::kSpeedIdle) {
     platform.sleepMilliseconds(3);
   }
 
-  // 9. At most one message.
+  // At most one message.
   WindowMessage message{};
   if (platform.takeMessage(message)) {
     if (message.kind == MessageKind::Quit) {
