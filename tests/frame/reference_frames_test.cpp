@@ -1,16 +1,20 @@
 // Numbered reference frames: fixed object, rotation and view per render mode, compared pixel
-// by pixel (all four bytes) with the images in tests/frame/reference. They guard the image
-// while the fillers are optimised. To regenerate them on purpose, after a change that is
-// meant to alter the image:
+// by pixel (all four bytes) with the images in tests/frame/reference; and the hashes of a
+// recorded run of 200 turning frames per mode. They guard the image while the fillers and
+// the frame loop are optimised. To regenerate them on purpose, after a change that is meant
+// to alter the image:
 //
-//   KARVEX_UPDATE_REFERENCES=1 build/release/tests/test_frame --gtest_filter='ReferenceFrames*'
+//   KARVEX_UPDATE_REFERENCES=1 build/release/tests/test_frame --gtest_filter='Reference*'
 //
 // and explain the change of image in the commit.
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,38 +40,55 @@ const ReferenceFrame kFrames[] = {
     {"0003_nodes_torus_knot", 14},
 };
 
-std::string referencePath(const char* name) {
-  return std::string(KARVEX_SOURCE_DIR) + "/tests/frame/reference/" + name + ".png";
+std::string referencePath(const char* name, const char* extension = ".png") {
+  return std::string(KARVEX_SOURCE_DIR) + "/tests/frame/reference/" + name + extension;
 }
 
-// The torus knot sample at a fixed turn, drawn in one mode.
-std::vector<uint32_t> renderReference(int renderMode) {
-  ObjectFileImage image;
-  EXPECT_TRUE(readWholeFile(std::string(KARVEX_SOURCE_DIR) + "/samples/torus_knot.3ds",
-                            image.bytes));
-  image.kind = ObjectKind::ThreeDS;
+// The torus knot sample at a fixed turn, ready to be drawn in one mode.
+struct ReferenceScene {
   Mesh mesh;
-  EXPECT_TRUE(rebuildFromObjectFile(image, mesh, TexMapping::PlanarXY));
-
   ViewState view;
-  initViewState(view, kWidth, kHeight);
-  view.rotationStepX = 20;
-  view.rotationStepY = 40;
-  view.rotationStepZ = 7;
-
   ControlTable controls = defaultControlTable();
-  controls.button(kDrawModel).currentOption = static_cast<uint8_t>(renderMode);
   LightRig lights = defaultLightRig();
-  normalizeLights(lights);
   MapSet maps;
-  buildLightMap(lights, maps.lightMap.data());
   ViewSurfaces surfaces;
-  allocateViewSurfaces(surfaces, kWidth, kHeight);
   PosixWorkerThreads workers;
+  FrameContext frame;
 
-  FrameContext frame = makeFrameContext(mesh, view, controls, lights, maps, surfaces, workers);
-  renderFrame(frame);
-  return surfaces.viewBuffer;
+  explicit ReferenceScene(int renderMode) {
+    ObjectFileImage image;
+    EXPECT_TRUE(readWholeFile(std::string(KARVEX_SOURCE_DIR) + "/samples/torus_knot.3ds",
+                              image.bytes));
+    image.kind = ObjectKind::ThreeDS;
+    EXPECT_TRUE(rebuildFromObjectFile(image, mesh, TexMapping::PlanarXY));
+    initViewState(view, kWidth, kHeight);
+    view.rotationStepX = 20;
+    view.rotationStepY = 40;
+    view.rotationStepZ = 7;
+    controls.button(kDrawModel).currentOption = static_cast<uint8_t>(renderMode);
+    normalizeLights(lights);
+    buildLightMap(lights, maps.lightMap.data());
+    allocateViewSurfaces(surfaces, kWidth, kHeight);
+    frame = makeFrameContext(mesh, view, controls, lights, maps, surfaces, workers);
+  }
+};
+
+std::vector<uint32_t> renderReference(int renderMode) {
+  ReferenceScene scene(renderMode);
+  renderFrame(scene.frame);
+  return scene.surfaces.viewBuffer;
+}
+
+// FNV-1a over the bytes of the view.
+uint64_t imageHash(const std::vector<uint32_t>& pixels) {
+  uint64_t hash = 14695981039346656037ull;
+  for (uint32_t p : pixels) {
+    for (int b = 0; b < 4; ++b) {
+      hash ^= (p >> (8 * b)) & 0xFF;
+      hash *= 1099511628211ull;
+    }
+  }
+  return hash;
 }
 
 // 32-bit pixels stored as BGRA, so all four bytes of each pixel survive.
@@ -114,6 +135,40 @@ TEST(ReferenceFrames, MatchTheStoredImages) {
     EXPECT_EQ(differing, 0) << reference.name << ": first difference at (" << first % kWidth
                             << ", " << first / kWidth << ")";
   }
+}
+
+// 200 frames per mode, each turned one step further as the main loop does, one hash per
+// frame: the recorded run in tests/frame/reference/frame_hashes.txt ("mode frame hash").
+TEST(ReferenceRun, TwoHundredFramesPerModeHashAsRecorded) {
+  std::ostringstream run;
+  for (int renderMode : {1, 13, 14}) {
+    ReferenceScene scene(renderMode);
+    for (int f = 0; f < 200; ++f) {
+      renderFrame(scene.frame);
+      advanceRotation(scene.view, scene.controls, CustomRotation{});
+      run << renderMode << " " << f << " " << std::hex << imageHash(scene.surfaces.viewBuffer)
+          << std::dec << "\n";
+    }
+  }
+  const std::string path = referencePath("frame_hashes", ".txt");
+  if (std::getenv("KARVEX_UPDATE_REFERENCES") != nullptr) {
+    std::ofstream(path) << run.str();
+    return;
+  }
+  std::ifstream stored(path);
+  ASSERT_TRUE(stored) << "missing " << path;
+  std::istringstream drawn(run.str());
+  std::string expectedLine, drawnLine;
+  int line = 0, differing = 0;
+  while (std::getline(stored, expectedLine)) {
+    ++line;
+    ASSERT_TRUE(std::getline(drawn, drawnLine)) << "run ends before line " << line;
+    if (drawnLine != expectedLine && differing++ == 0) {
+      ADD_FAILURE() << "first differing frame: " << drawnLine << " recorded " << expectedLine;
+    }
+  }
+  EXPECT_EQ(line, 600);
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
