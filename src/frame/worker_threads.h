@@ -1,25 +1,20 @@
 #pragma once
-// Per-frame worker threads. The frame driver hands a band of work to each worker, which
-// runs entry(context, index) on its own thread; runWorkers returns when all have ended.
-
-#include <cstdint>
+// Raster worker threads. The frame driver hands a band of work to each worker, which runs
+// entry(context, index) on its own thread; runWorkers returns when all have ended.
 
 namespace karvex {
 
 using WorkerEntry = void (*)(void* context, int index);
 
-// Affinity masks of workers 0..3 (bit sets of processors).
-constexpr uint32_t kWorkerAffinityMasks[4] = {1, 2, 3, 4};
-
 class WorkerThreads {
  public:
   virtual ~WorkerThreads() = default;
-  // Creates count workers (at most four), pins worker k to kWorkerAffinityMasks[k], runs
-  // them and waits for all of them: entry runs exactly once for every index 0..count-1
-  // before this returns. Count 0 creates nothing (a frame without workers). Returns the
-  // number of threads created.
+  // Runs entry(context, k) once for every k in 0..count-1 (count at most four), each on
+  // its own thread, and returns when all of them have returned: the result is the one
+  // count freshly created threads would give. Count 0 runs nothing (a frame without
+  // workers). Returns the number of threads that ran the work.
   virtual int runWorkers(int count, WorkerEntry entry, void* context) = 0;
-  // How many threads the last frame created (for tests and statistics).
+  // How many threads the last call used (for tests and statistics).
   virtual int lastWorkerCount() const = 0;
 };
 

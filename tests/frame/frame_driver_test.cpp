@@ -139,7 +139,7 @@ TEST(RenderFrame, ClearsTheDepthOfEveryModeAndStartsItsWorkers) {
   }
 }
 
-TEST(RenderFrame, PinnedThreadsPerModeAndNoneForTheMainThreadModes) {
+TEST(RenderFrame, WorkerThreadsPerModeAndNoneForTheMainThreadModes) {
   FrameState state(tetrahedron());
   PosixWorkerThreads workers;
   for (int m = 0; m < kRenderModeCount; ++m) {
@@ -166,7 +166,7 @@ TEST(RenderFrame, MotionBlurOnKeepsThePreviousImage) {
 }
 
 // Mode 1 drawn in one band over the whole view on this thread: the reference for the
-// two pinned workers, each drawing its half.
+// two workers, each drawing its half.
 void flatShadeInOneBand(const Mesh& mesh, const uint32_t* lightMap, std::vector<uint32_t>& view,
                         std::vector<DepthEntry>& depth) {
   view.assign(kWidth * kHeight, 0);
