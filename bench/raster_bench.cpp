@@ -115,8 +115,10 @@ void BM_RasterizeMeshFlatShading(benchmark::State& state) {
   MapSet maps;
   for (uint32_t& texel : maps.lightMap) texel = static_cast<uint32_t>(random());
   Frame frame;
-  const RasterScene scene{RenderMode::FlatShading, &mesh, nullptr, nullptr, maps.lightMap.data(),
-                          nullptr, nullptr};
+  std::vector<ScreenPoint> points(mesh.vertexCount);
+  roundScreenPoints(mesh.screenVertices.data(), mesh.vertexCount, points.data());
+  const RasterScene scene{RenderMode::FlatShading, &mesh, points.data(), nullptr, nullptr,
+                          maps.lightMap.data(), nullptr, nullptr};
   const RasterTarget target{frame.view.data(), frame.depth.data(), kW, kH};
   for (auto _ : state) {
     state.PauseTiming();

@@ -94,13 +94,20 @@ void renderFrame(FrameContext& frame) {
   if (frame.drag != nullptr) applyDragFeedback(mesh, *frame.drag);
   finishProjection(view, mesh, merge);
 
+  // Screen points, rounded once for every face and band that reads them.
+  if (mode.roundsVertices) {
+    const uint32_t count = std::min<uint32_t>(mesh.vertexCount, surfaces.screenPoints.size());
+    roundScreenPoints(mesh.screenVertices.data(), count, surfaces.screenPoints.data());
+  }
+
   // The pre-passes over view pixels: fragment lists, nearest depths.
   if (mode.prePass != PrePass::ShadowBackdrop) runPrePass(mode.prePass);
 
   // Rasterization: one worker per band of a split layout (runWorkers returns when all have
   // ended), or this thread over the whole view. A mode without a draw entry starts workers
   // only when they clear.
-  RasterJob job{RasterScene{renderMode, &mesh, frame.maps->textureImage.data(),
+  RasterJob job{RasterScene{renderMode, &mesh, surfaces.screenPoints.data(),
+                            frame.maps->textureImage.data(),
                             frame.maps->environmentMap.data(), frame.maps->lightMap.data(),
                             frame.maps->bumpMap.data(), frame.lights},
                 RasterTarget{surfaces.viewBuffer.data(), surfaces.depthBuffer.data(),

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "mesh/mesh.h"
+
 namespace karvex {
 
 void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height) {
@@ -17,6 +19,7 @@ void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height) {
   surfaces.shadowMask.assign(4 * pixels, 0);       // only the first width * height used
   surfaces.coverageCounts.assign(pixels, 0);
   surfaces.fragmentListStart.assign(pixels, 0);
+  surfaces.screenPoints.assign(kMaxMeshElements + kVertexSlack, ScreenPoint{});
 }
 
 }  // namespace karvex

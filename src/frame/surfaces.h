@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "raster/conventions.h"
 #include "raster/depth.h"
 
 namespace karvex {
@@ -16,6 +17,7 @@ struct ViewSurfaces {
   std::vector<uint8_t> shadowMask;          // 4 * width * height bytes, the first w * h used
   std::vector<uint8_t> coverageCounts;      // width * height bytes
   std::vector<uint32_t> fragmentListStart;  // width * height entries
+  std::vector<ScreenPoint> screenPoints;    // one per vertex of the largest mesh, per frame
 };
 
 // Sizes every surface for a width by height view (width a multiple of 4, height even),

@@ -1,4 +1,5 @@
-// Raster bands: which rows (and columns) of the view each band of a layout covers.
+// Raster bands (which rows and columns of the view each band of a layout covers) and the
+// per-frame rounding of screen points.
 
 #include "raster/conventions.h"
 
@@ -23,6 +24,10 @@ RasterBand bandOf(BandLayout layout, int index, int viewWidth, int viewHeight) {
     }
   }
   return {0, h, 0, w};
+}
+
+void roundScreenPoints(const Vector3f* screenVertices, uint32_t count, ScreenPoint* points) {
+  for (uint32_t i = 0; i < count; ++i) points[i] = toScreenPoint(screenVertices[i]);
 }
 
 }  // namespace karvex

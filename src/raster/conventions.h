@@ -32,6 +32,10 @@ inline ScreenPoint toScreenPoint(Vector3f v) {
   return {int16Lane<0>(r), int16Lane<1>(r), int16Lane<2>(r), v.z};
 }
 
+// The screen points of count vertices, once per frame for every face and band that uses
+// them.
+void roundScreenPoints(const Vector3f* screenVertices, uint32_t count, ScreenPoint* points);
+
 // Map coordinates of a view-space normal: round(n * 255 + 255), 0..510 for unit normals.
 struct EnvCoord {
   int16_t u, v;

@@ -159,14 +159,13 @@ void fillFlatTriangle(const ScreenPoint vertices[3], uint32_t colour, RasterBand
 void drawFlatShadedFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
   const Mesh& mesh = *scene.mesh;
   const FaceIndices* faces = mesh.faces.data();
-  const Vector3f* screen = mesh.screenVertices.data();
+  const ScreenPoint* screen = scene.screenPoints;
   const Vector3f* normals = mesh.viewNormals.data();
   const SpanTarget spans = target.spans();
   const uint32_t faceCount = mesh.faceCount;
   for (uint32_t f = 0; f < faceCount; ++f) {
     const FaceIndices face = faces[f];
-    const ScreenPoint points[3] = {toScreenPoint(screen[face.a]), toScreenPoint(screen[face.b]),
-                                   toScreenPoint(screen[face.c])};
+    const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
     // Faces outside the band cost no lighting lookup either.
     if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
     const uint32_t colour =

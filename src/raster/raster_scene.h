@@ -15,6 +15,7 @@ namespace karvex {
 struct RasterScene {
   RenderMode renderMode;
   const Mesh* mesh;
+  const ScreenPoint* screenPoints;  // mesh.vertexCount entries when the mode rounds vertices
   const uint32_t* textureImage;
   const uint32_t* environmentMap;
   const uint32_t* lightMap;

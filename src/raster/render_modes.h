@@ -68,7 +68,8 @@ struct RenderModeInfo {
   BandLayout layout;
   ClearSite clears;
   PrePass prePass;
-  DrawEntry draw;  // null while the mode's filler is not part of the program: draws nothing
+  bool roundsVertices;  // the draw entry reads RasterScene::screenPoints
+  DrawEntry draw;       // null while the mode's filler is not part of the program: draws nothing
 };
 
 const RenderModeInfo& renderModeInfo(RenderMode mode);

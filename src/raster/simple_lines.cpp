@@ -17,13 +17,13 @@ inline bool insideView(const ScreenPoint& p, const RasterTarget& target) {
 
 void drawSimpleLines(const RasterScene& scene, const RasterTarget& target, RasterBand) {
   const Mesh& mesh = *scene.mesh;
-  const Vector3f* screen = mesh.screenVertices.data();
+  const ScreenPoint* screen = scene.screenPoints;
   const MeshEdge* edges = mesh.edges.data();
   const PlotContext plot{target.viewBuffer, target.width, kLineGreen};
   const uint32_t edgeCount = mesh.edgeCount;
   for (uint32_t e = 0; e < edgeCount; ++e) {
-    const ScreenPoint a = toScreenPoint(screen[edgeFirst(edges[e])]);
-    const ScreenPoint b = toScreenPoint(screen[edgeSecond(edges[e])]);
+    const ScreenPoint& a = screen[edgeFirst(edges[e])];
+    const ScreenPoint& b = screen[edgeSecond(edges[e])];
     if (!insideView(a, target) || !insideView(b, target)) continue;
     drawLine(plot, a.x, a.y, b.x, b.y);
   }

@@ -304,7 +304,8 @@ TEST(RenderModeTable, BandsWorkersAndImagesOfEveryMode) {
 
     // Each band alone, on the frame's own screen vertices, into untouched buffers.
     const Mesh& mesh = serial.mesh;
-    const RasterScene scene{renderMode, &mesh, serial.maps.textureImage.data(),
+    const RasterScene scene{renderMode, &mesh, serial.surfaces.screenPoints.data(),
+                            serial.maps.textureImage.data(),
                             serial.maps.environmentMap.data(), serial.maps.lightMap.data(),
                             serial.maps.bumpMap.data(), &serial.lights};
     std::vector<uint32_t> view(kWidth * kHeight);

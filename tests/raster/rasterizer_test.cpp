@@ -51,7 +51,10 @@ struct Pass {
   const std::vector<uint32_t>& lightMap;
 
   void run(RenderMode mode, Surface& s, RasterBand band) const {
-    const RasterScene scene{mode, &mesh, nullptr, nullptr, lightMap.data(), nullptr, nullptr};
+    std::vector<ScreenPoint> points(mesh.vertexCount);
+    roundScreenPoints(mesh.screenVertices.data(), mesh.vertexCount, points.data());
+    const RasterScene scene{mode,    &mesh,   points.data(), nullptr,
+                            nullptr, lightMap.data(), nullptr, nullptr};
     const RasterTarget target{s.view.data(), s.depth.data(), s.width, s.height};
     rasterizeMesh(scene, target, band);
   }
