@@ -1,8 +1,10 @@
 // Flat fill with an integer depth test ("Flat Shading").
 // Edges carry x and depth as Fixed8 (value * 256), stepped per row by
 // ((end - start) * 256) / height, truncated toward zero. A span writes one colour with byte 3
-// set to 0xFF; its depth is Fixed8, stepped per pixel by (zr - zl) / (xr - xl), truncated,
-// and tested and written four pixels at a time, the last width mod 4 pixels one by one.
+// set to 0xFF; its depth is Fixed8, stepped per pixel by (zr - zl) / (xr - xl), truncated
+// (from a reciprocal table), and tested and written four pixels at a time. Spans of one to
+// three pixels go one pixel at a time; the last width mod 4 pixels of a longer span are a
+// group that overlaps the one before it, which gives the same image.
 
 #include "raster/fill_flat.h"
 
@@ -13,6 +15,7 @@
 
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
+#include "raster/span_divide.h"
 
 namespace karvex {
 namespace {
@@ -49,6 +52,20 @@ inline void stepEdge(FlatEdge& e) {
   e.z += e.dz;
 }
 
+// Four pixels: in every lane whose candidate depth is less than the stored one, the pixel
+// and the depth are written; a group whose four lanes all fail writes nothing.
+inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 pixel4) {
+  const Int32x4 pass = depthLess4(z4, loadIntegerDepth4(depth));
+  const int bits = laneBits4(pass);
+  if (bits == 0xF) {
+    storeIntegerDepth4(depth, z4);
+    store4(view, pixel4);
+  } else if (bits != 0) {
+    maskedStoreIntegerDepth4(depth, z4, pass);
+    maskedStore4(view, pixel4, pass);
+  }
+}
+
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolant: depth, Fixed8, from the left end's zl in steps of dz = (zr - zl) / (xr - xl)
 // truncated; columns xl <= x < xr after clipping to 0..width. A left end at or beyond the
@@ -63,8 +80,9 @@ inline void flatSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, int32_t xa, F
     std::swap(zl, zr);
   }
   if (xl > width || xr <= 0) return;
-  // |zr - zl| < 2^24, and -xl < xr - xl below, so zl stays within the ends' range.
-  const Fixed8 dz = (zr - zl) / (xr - xl);
+  // |zr - zl| < 2^24 and 1 <= xr - xl <= 65535: the table quotient is the truncated
+  // division. -xl < xr - xl below, so zl stays within the ends' range.
+  const Fixed8 dz = spanQuotient(zr - zl, xr - xl);
   if (xl < 0) {
     zl += dz * -xl;
     xl = 0;
@@ -76,28 +94,34 @@ inline void flatSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, int32_t xa, F
   DepthEntry* depth = depthRow + xl;
   int32_t n = xr - xl;
 
+  if (n < 4) {
+    // One to three pixels, one at a time, with the same strict test.
+    for (Fixed8 z = zl; n > 0; --n, ++view, ++depth, z += dz) {
+      if (z < depth->integer()) {
+        *depth = integerDepthEntry(z);
+        *view = pixel;
+      }
+    }
+    return;
+  }
   const Int32x4 pixel4 = splat4(static_cast<int32_t>(pixel));
   const Int32x4 step4 = splat4(4 * dz);
   Int32x4 z4 = ramp4(zl, dz);
-  for (; n >= 4; n -= 4, view += 4, depth += 4) {
-    const Int32x4 pass = depthLess4(z4, loadIntegerDepth4(depth));
-    const int bits = laneBits4(pass);
-    if (bits == 0xF) {
-      storeIntegerDepth4(depth, z4);
-      store4(view, pixel4);
-    } else if (bits != 0) {
-      maskedStoreIntegerDepth4(depth, z4, pass);
-      maskedStore4(view, pixel4, pass);
+  for (;;) {
+    groupOfFour(view, depth, z4, pixel4);
+    n -= 4;
+    if (n == 0) return;
+    if (n < 4) {
+      // The last n pixels as a group that ends at the span's end and overlaps the one just
+      // drawn. Each overlapped pixel gets the candidate it had a moment ago, which is not
+      // less than what it now holds, so the overlap changes nothing: the same image as the
+      // pixel-by-pixel tail.
+      groupOfFour(view + n, depth + n, add4(z4, splat4(n * dz)), pixel4);
+      return;
     }
+    view += 4;
+    depth += 4;
     z4 = add4(z4, step4);
-  }
-  // The tail continues with the next candidate depth and the same strict test.
-  Fixed8 z = firstLane(z4);
-  for (; n > 0; --n, ++view, ++depth, z += dz) {
-    if (z < depth->integer()) {
-      *depth = integerDepthEntry(z);
-      *view = pixel;
-    }
   }
 }
 
