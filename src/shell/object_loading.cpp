@@ -1,10 +1,12 @@
 // Keys "N" and "M" (load or merge a 3DS object) and "X" (load a raw texture).
 
-#include <algorithm>
+#include <new>
+#include <utility>
 
 #include "fileio/file_bytes.h"
 #include "fileio/raw_texture.h"
 #include "fileio/reader_3ds.h"
+#include "mesh/merge.h"
 #include "shell/shell.h"
 
 namespace karvex {
@@ -17,51 +19,44 @@ constexpr FileFilter kRawFilters[] = {
 
 }  // namespace
 
-std::optional<uint16_t> loadObjectFile(Program& program, Platform& platform, LoadMode mode) {
+bool loadObjectFile(Program& program, Platform& platform, LoadMode mode) {
   ShellState& shell = program.shell;
-  Mesh& mesh = program.mesh;
-  if (!platform.openFileDialog(kObjectFilters, 3, shell.objectDialogName)) return std::nullopt;
+  if (!platform.openFileDialog(kObjectFilters, 3, shell.objectDialogName)) return false;
 
   ObjectFileImage image;
-  if (!readWholeFile(shell.objectDialogName, image.bytes)) return std::nullopt;
+  if (!readWholeFile(shell.objectDialogName, image.bytes)) return false;
   const std::optional<MeshCounts> counts = read3dsCounts(image.bytes.data(), image.bytes.size());
-  if (!counts) return std::nullopt;  // this flow reads 3DS files only
+  if (!counts) return false;  // this flow reads 3DS files only
 
-  const uint32_t oldVertices = mode == LoadMode::Merge ? mesh.vertexCount : 0;
-  const uint32_t oldFaces = mode == LoadMode::Merge ? mesh.faceCount : 0;
-  if (oldVertices + counts->vertices > kMaxMeshElements ||
-      oldFaces + counts->faces > kMaxMeshElements) {
-    return std::nullopt;
+  // The new object in a mesh of its own; the current mesh changes only once it is complete.
+  const TexMapping mapping = currentTexMapping(program.controls);
+  Mesh loaded;
+  loaded.vertexCount = static_cast<uint16_t>(counts->vertices);
+  loaded.faceCount = static_cast<uint16_t>(counts->faces);
+  try {
+    allocateMesh(loaded);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-
-  std::vector<Vector3f> positions(oldVertices + counts->vertices + kVertexSlack, Vector3f{});
-  std::vector<FaceIndices> faces(oldFaces + counts->faces + kFaceSlack, FaceIndices{});
+  if (!read3dsMesh(image.bytes.data(), image.bytes.size(), loaded.positions.data(),
+                   loaded.faces.data())) {
+    return false;
+  }
   if (mode == LoadMode::Merge) {
-    std::copy_n(mesh.faces.begin(), oldFaces, faces.begin());
-    std::copy_n(mesh.positions.begin(), oldVertices, positions.begin());
-    normalizeToUnitBox(positions.data(), oldVertices);
+    if (mergeMesh(program.mesh, loaded, mapping) != MergeOutcome::Merged) return false;
+  } else {
+    try {
+      refreshMesh(loaded, mapping);  // mergedCount stays 0
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    program.mesh = std::move(loaded);
   }
-  if (!read3dsMesh(image.bytes.data(), image.bytes.size(), positions.data() + oldVertices,
-                   faces.data() + oldFaces)) {
-    return std::nullopt;
-  }
-  normalizeToUnitBox(positions.data() + oldVertices, counts->vertices);
-  for (uint32_t f = oldFaces; f < oldFaces + counts->faces; ++f) {
-    faces[f].a = static_cast<uint16_t>(faces[f].a + oldVertices);
-    faces[f].b = static_cast<uint16_t>(faces[f].b + oldVertices);
-    faces[f].c = static_cast<uint16_t>(faces[f].c + oldVertices);
-  }
-
-  mesh.vertexCount = static_cast<uint16_t>(oldVertices + counts->vertices);
-  mesh.faceCount = static_cast<uint16_t>(oldFaces + counts->faces);
-  mesh.positions = std::move(positions);
-  mesh.faces = std::move(faces);
-  allocateDerived(mesh);
 
   image.kind = ObjectKind::ThreeDS;
   shell.objectFile = std::move(image);
   platform.requestRepaint();
-  return static_cast<uint16_t>(counts->vertices);
+  return true;
 }
 
 void loadRawTexture(Program& program, Platform& platform) {

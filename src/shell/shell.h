@@ -41,9 +41,10 @@ void dispatchCommand(Program& program, Platform& platform);
 void showModeCaption(const Program& program, Platform& platform);
 
 enum class LoadMode { Replace, Merge };
-// Keys "N" and "M": dialog, read, install. Returns the number of vertices read, or nothing
-// when the dialog was cancelled or the file refused (then nothing has changed).
-std::optional<uint16_t> loadObjectFile(Program& program, Platform& platform, LoadMode mode);
+// Keys "N" and "M": dialog, read, then the new object replaces the mesh (mergedCount 0) or
+// is merged into it (mergeMesh), refreshed either way, and becomes the kept object file.
+// False when the dialog was cancelled or the file refused: then nothing has changed.
+bool loadObjectFile(Program& program, Platform& platform, LoadMode mode);
 // Key "X": a 512 x 512 raw image becomes the texture.
 void loadRawTexture(Program& program, Platform& platform);
 

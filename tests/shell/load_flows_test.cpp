@@ -1,4 +1,8 @@
+// Keys "N", "M" and "X": loads, merges and refusals.
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "shell/shell_fixture.h"
 
@@ -39,16 +43,39 @@ TEST_F(LoadFlowsTest, KeyMMergesAndDropsTheLastFourFaces) {
   }
 }
 
-TEST_F(LoadFlowsTest, MergeOfTinyObjectsKeepsAFaceInsteadOfWrapping) {
-  program.controls.button(kCurrentObject).currentOption = option::kObjectTetrahedron;
-  buildCurrentObject(program);
-  program.mesh.faceCount = 1;
-  const std::string path = temp.file("tiny.3ds");
-  writeFile(path, make3dsObject(3, 1));
-  platform.dialogAnswers.push_back(path);
-  pressKey('M');
-  EXPECT_EQ(program.mesh.faceCount, 1);
-  EXPECT_EQ(program.mesh.mergedCount, 3);
+TEST_F(LoadFlowsTest, MergeOfFourFacesOrFewerLeavesAnEmptyMeshThatDrawsNothing) {
+  struct Case {
+    uint16_t currentFaces, mergedFaces;
+  };
+  // Four faces in all, and fewer: the count stops at 0 instead of wrapping.
+  for (const Case& c : {Case{3, 1}, Case{0, 4}, Case{1, 1}}) {
+    program.controls.button(kCurrentObject).currentOption = option::kObjectTetrahedron;
+    buildCurrentObject(program);
+    program.mesh.faceCount = c.currentFaces;
+    const std::string path = temp.file("tiny.3ds");
+    writeFile(path, make3dsObject(3, c.mergedFaces));
+    platform.dialogAnswers.push_back(path);
+    pressKey('M');
+    ASSERT_EQ(program.mesh.faceCount, 0) << c.currentFaces << " + " << c.mergedFaces;
+    EXPECT_EQ(program.mesh.vertexCount, 7);
+    EXPECT_EQ(program.mesh.mergedCount, 3);
+    EXPECT_EQ(program.mesh.edgeCount, 0u);
+
+    // The face and line modes draw nothing; the node mode still shows the seven vertices.
+    for (const uint8_t mode : {1, 13, 14}) {
+      program.controls.button(kDrawModel).currentOption = mode;
+      int exitCode = 0;
+      ASSERT_TRUE(runLoopPass(program, platform, exitCode));
+      const std::vector<uint32_t>& view = program.surfaces.viewBuffer;
+      const auto lit = std::count_if(view.begin(), view.end(), [](uint32_t p) { return p != 0; });
+      if (mode == 14) {
+        EXPECT_GT(lit, 0) << "mode " << int{mode};
+        EXPECT_LE(lit, 7) << "mode " << int{mode};
+      } else {
+        EXPECT_EQ(lit, 0) << "mode " << int{mode};
+      }
+    }
+  }
 }
 
 TEST_F(LoadFlowsTest, RefusedLoadsChangeNothing) {
