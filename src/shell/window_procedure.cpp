@@ -3,12 +3,12 @@
 
 #include "maps/textures.h"
 #include "panel/panel.h"
+#include "panel/virtual_keys.h"
 #include "shell/shell.h"
 
 namespace karvex {
 namespace {
 
-constexpr uint16_t kKeyEscape = 0x1B;
 constexpr uint16_t kKeyMerge = 'M';
 constexpr uint16_t kKeyReplace = 'N';
 constexpr uint16_t kKeyRawTexture = 'X';

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "panel/virtual_keys.h"
 #include "shell/platform/headless/headless_platform.h"
 #include "shell/platform/headless/headless_report.h"
 #include "shell/platform/headless/headless_script.h"
@@ -73,9 +74,9 @@ TEST(HeadlessScript, ParsesEveryAction) {
     EXPECT_EQ(script.actions[k].line, expected[k].line) << k;
   }
   const std::vector<ScriptAction>& a = script.actions;
-  EXPECT_EQ(a[0].key, 0x70);
+  EXPECT_EQ(a[0].key, kKeyF1);
   EXPECT_EQ(a[0].count, 1);
-  EXPECT_EQ(a[1].key, 0x6B);
+  EXPECT_EQ(a[1].key, kKeyKeypadAdd);
   EXPECT_EQ(a[1].count, 3);
   EXPECT_EQ(a[2].x, 10);
   EXPECT_EQ(a[2].y, -20);
@@ -92,10 +93,12 @@ TEST(HeadlessScript, ParsesEveryAction) {
 
 TEST(HeadlessScript, KeyNames) {
   const std::pair<const char*, int> cases[] = {
-      {"F1", 0x70},     {"F9", 0x78},     {"F10", 0x16},       {"F11", 0x7A},
-      {"F12", 0x7B},    {"Space", 0x20},  {"Tab", 0x09},       {"Escape", 0x1B},
-      {"KP_Add", 0x6B}, {"KP_Subtract", 0x6D}, {"A", 0x41},    {"Z", 0x5A},
-      {"0", 0x30},      {"9", 0x39},      {"0x16", 0x16},      {"0xFF", 0xFF},
+      {"F1", kKeyF1},         {"F9", kKeyF9},   {"F10", kKeyF10},
+      {"F11", kKeyF11},       {"F12", kKeyF12}, {"Space", kKeySpace},
+      {"Tab", kKeyTab},       {"Escape", kKeyEscape},
+      {"KP_Add", kKeyKeypadAdd}, {"KP_Subtract", kKeyKeypadSubtract},
+      {"A", 'A'},             {"Z", 'Z'},       {"0", '0'},
+      {"9", '9'},             {"0x16", 0x16},   {"0xFF", 0xFF},
       {"0x4d", 0x4D},   {"f1", -1},       {"F0", -1},          {"F13", -1},
       {"F01", -1},      {"a", -1},        {"0x", -1},          {"0x0", -1},
       {"0x100", -1},    {"0x1g", -1},     {"Enter", -1},       {"space", -1},
@@ -170,12 +173,12 @@ TEST(HeadlessPlatform, HandsOutOneMessagePerPass) {
       diagnostics);
   using M = MessageKind;
   const std::vector<Pass> expected = {
-      {true, M::KeyDown, 0, 0, 0x41}, {true, M::KeyDown, 0, 0, 0x41},
+      {true, M::KeyDown, 0, 0, 'A'},  {true, M::KeyDown, 0, 0, 'A'},
       {true, M::LeftDown, 5, 6},      {true, M::LeftUp, 5, 6},
       {false},                        {false},
       {true, M::MouseMove, 1, 2},     {true, M::RightDown, 3, 4},
       {true, M::RightUp, 5, 6},       {true, M::LeftUp, 7, 8},
-      {true, M::KeyDown, 0, 0, 0x1B},  // the end of the script: Escape
+      {true, M::KeyDown, 0, 0, kKeyEscape},  // the end of the script: Escape
       {true, M::Quit},                 // and the quit, should Escape not end the program
   };
   const std::vector<Pass> got = drain(platform, static_cast<int>(expected.size()));
@@ -199,7 +202,7 @@ TEST(HeadlessPlatform, PostedQuitComesFirstAndQuitActionEndsTheScript) {
   EXPECT_EQ(message.kind, MessageKind::Quit);
   EXPECT_EQ(message.exitCode, 7);
   ASSERT_TRUE(platform.takeMessage(message));
-  EXPECT_EQ(message.key, 0x42);
+  EXPECT_EQ(message.key, 'B');
   for (int k = 0; k < 2; ++k) {  // "key C" never comes
     ASSERT_TRUE(platform.takeMessage(message));
     EXPECT_EQ(message.kind, MessageKind::Quit);
@@ -265,7 +268,7 @@ TEST(HeadlessPlatform, DialogsTakeTheNextOpenAnswer) {
   EXPECT_EQ(name, "late.3ds");
 
   ASSERT_TRUE(platform.takeMessage(message));
-  EXPECT_EQ(message.key, 0x1B);
+  EXPECT_EQ(message.key, kKeyEscape);
   EXPECT_EQ(platform.scriptStatus(), 0);
 }
 
@@ -364,7 +367,7 @@ TEST(HeadlessPlatform, ShotAndViewShowTheLastPresentedFrame) {
   platform.showBitmap(second, 3, 2, 0, 30, 3, 2);
   platform.present();
   ASSERT_TRUE(platform.takeMessage(message));
-  EXPECT_EQ(message.key, 0x1B);
+  EXPECT_EQ(message.key, kKeyEscape);
   EXPECT_EQ(platform.viewWidth(), 3);
   EXPECT_EQ(platform.viewHeight(), 2);
 

@@ -1,9 +1,13 @@
+// The headless script reader: one action a line, with messages that name the bad line.
+
 #include "shell/platform/headless/headless_script.h"
 
 #include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "panel/virtual_keys.h"
 
 namespace karvex {
 namespace {
@@ -133,16 +137,14 @@ int scriptKeyCode(std::string_view name) {
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
     return -1;
   }
-  if (name == "Space") return 0x20;
-  if (name == "Tab") return 0x09;
-  if (name == "Escape") return 0x1B;
-  if (name == "KP_Add") return 0x6B;
-  if (name == "KP_Subtract") return 0x6D;
+  if (name == "Space") return kKeySpace;
+  if (name == "Tab") return kKeyTab;
+  if (name == "Escape") return kKeyEscape;
+  if (name == "KP_Add") return kKeyKeypadAdd;
+  if (name == "KP_Subtract") return kKeyKeypadSubtract;
   if (name.size() >= 2 && name.size() <= 3 && name.front() == 'F') {
     int number = 0;
-    if (name[1] != '0' && parseInteger(name.substr(1), 1, 12, number)) {
-      return number == 10 ? 0x16 : 0x70 + number - 1;
-    }
+    if (name[1] != '0' && parseInteger(name.substr(1), 1, 12, number)) return functionKey(number);
     return -1;
   }
   if (name.size() > 2 && name.size() <= 4 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
