@@ -15,6 +15,7 @@ constexpr int kExitBadObject = 1;
 
 constexpr const char* kBadObjectMessage = "Not an 3d object file or read error.";
 constexpr const char* kBadRawTextureMessage = "Not an RAW 512X512 file or read error.";
+constexpr const char* kOutOfMemoryMessage = "Karvex ran out of memory and has to end.";
 
 // The filters of the object dialog, at startup and for keys "N" and "M".
 inline constexpr FileFilter kObjectFilters[] = {

@@ -1,3 +1,5 @@
+// Startup: the layout, the derived values, the startup dialog and object, and refusals.
+
 #include <gtest/gtest.h>
 
 #include "shell/shell_fixture.h"
@@ -60,6 +62,39 @@ TEST(Startup, DialogCancelEndsSilentlyWithStatusZero) {
   EXPECT_EQ(platform.dialogsShown, 1);
   EXPECT_TRUE(platform.messageBoxes.empty());
   EXPECT_FALSE(platform.windowAlive);
+}
+
+TEST(Startup, ScreensBelowTheMinimumAreRefusedWithTheMinimumNamed) {
+  TempDirectory temp;
+  const std::string path = temp.file("a.3ds");
+  writeFile(path, make3dsObject(8, 12));
+  struct Case {
+    int width, height;
+    bool accepted;
+  };
+  const Case cases[] = {{640, 500, true},  {639, 500, false}, {640, 499, false},
+                        {406, 103, false}, {0, 0, false},     {641, 501, true}};
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.screenWidth = c.width;
+    platform.screenHeight = c.height;
+    Program program;
+    ProgramOptions options;
+    options.objectPath = path;
+    const int status = startProgram(program, platform, options);
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    if (c.accepted) {
+      EXPECT_EQ(status, -1);
+      EXPECT_TRUE(platform.messageBoxes.empty());
+      continue;
+    }
+    EXPECT_EQ(status, kExitBadObject);
+    ASSERT_EQ(platform.messageBoxes.size(), 1u);
+    EXPECT_EQ(platform.messageBoxes[0],
+              "The screen is too small for Karvex: it needs at least 640 x 500 pixels, this one "
+              "has " + std::to_string(c.width) + " x " + std::to_string(c.height) + ".");
+    EXPECT_FALSE(platform.windowAlive);
+  }
 }
 
 TEST(Startup, BadObjectShowsTheMessageAndFails) {
