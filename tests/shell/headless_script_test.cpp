@@ -12,6 +12,7 @@
 #include "shell/platform/headless/headless_report.h"
 #include "shell/platform/headless/headless_script.h"
 #include "shell/platform/headless/png_writer.h"
+#include "shell/program.h"
 
 namespace karvex {
 namespace {
@@ -135,6 +136,35 @@ TEST(HeadlessScript, ErrorsNameTheLine) {
   }
 }
 
+TEST(HeadlessScript, ErrorsQuoteAShortEscapedPartOfTheBadText) {
+  using namespace std::string_literals;
+  const std::string sixty(60, 'Q');
+  std::string sixtyNuls;  // 60 NUL bytes as a message shows them
+  for (int k = 0; k < 60; ++k) sixtyNuls += "\\x00";
+  const std::pair<std::string, std::string> cases[] = {
+      {"jump\x01\x1b[2J", R"(unknown action 'jump\x01\x1B[2J')"},
+      {"key A\0"s, R"(unknown key 'A\x00')"},
+      {"key \xC3\x89t\xC3\xA9", R"(unknown key '\xC3\x89t\xC3\xA9')"},
+      {"key a\\b", R"(unknown key 'a\\b')"},
+      {"key " + sixty, "unknown key '" + sixty + "'"},
+      {"key " + sixty + "R", "unknown key '" + sixty + "'..."},
+      {"key " + std::string(1 << 20, '\0'), "unknown key '" + sixtyNuls + "'..."},
+      {"wait " + std::string(100000, '9'),
+       "wait wants a number of frames, not '" + std::string(60, '9') + "'..."},
+      {"key A 1" + std::string(500, '0'),
+       "key count must be a number from 1 to 1000000, not '1" + std::string(59, '0') + "'..."},
+      {"quit " + std::string(70, '\t') + "x\x7f", R"(unexpected 'x\x7F' after quit)"},
+      {"shot a\0b.png"s, R"(the file name 'a\x00b.png' holds a NUL byte)"},
+      {"open \0"s, R"(the file name '\x00' holds a NUL byte)"},
+  };
+  for (const auto& [text, reason] : cases) {
+    HeadlessScript script;
+    std::string error;
+    EXPECT_FALSE(parseHeadlessScript(text, "test.txt", script, error));
+    EXPECT_EQ(error, "test.txt:1: " + reason);
+  }
+}
+
 TEST(HeadlessScript, LoadReportsAMissingFile) {
   HeadlessScript script;
   std::string error;
@@ -210,19 +240,29 @@ TEST(HeadlessPlatform, PostedQuitComesFirstAndQuitActionEndsTheScript) {
   }
 }
 
-TEST(HeadlessPlatform, FramesScriptWaitsThenEscapes) {
-  std::ostringstream diagnostics;
-  HeadlessPlatform platform(1920, 1080, framesScript(5), diagnostics);
-  const std::vector<Pass> got = drain(platform, 4);
-  EXPECT_FALSE(got[0].message);
-  EXPECT_FALSE(got[1].message);
-  EXPECT_FALSE(got[2].message);
-  EXPECT_TRUE(got[3].message);
-  EXPECT_EQ(got[3].key, 0x1B);  // the quit it posts is the fifth pass
-  int width = 0, height = 0;
-  platform.screenSize(width, height);
-  EXPECT_EQ(width, 1920);
-  EXPECT_EQ(height, 1080);
+TEST(HeadlessPlatform, FramesScriptQuitsOnTheLastPass) {
+  for (const int frames : {1, 2, 5}) {
+    std::ostringstream diagnostics;
+    HeadlessPlatform platform(1920, 1080, framesScript(frames), diagnostics);
+    const std::vector<Pass> got = drain(platform, frames);
+    for (int pass = 0; pass + 1 < frames; ++pass) EXPECT_FALSE(got[pass].message) << frames;
+    EXPECT_TRUE(got[frames - 1].message) << frames;
+    EXPECT_EQ(got[frames - 1].kind, MessageKind::Quit) << frames;
+    EXPECT_EQ(platform.scriptStatus(), 0);
+  }
+}
+
+TEST(HeadlessPlatform, FramesRunsExactlyThatManyPasses) {
+  ProgramOptions options;
+  options.objectPath = KARVEX_SOURCE_DIR "/samples/spheres.3ds";
+  for (const int frames : {1, 2, 5}) {
+    std::ostringstream diagnostics;
+    HeadlessPlatform platform(1024, 768, framesScript(frames), diagnostics);
+    RunStatistics statistics;
+    EXPECT_EQ(runProgram(platform, options, &statistics), 0) << diagnostics.str();
+    EXPECT_EQ(statistics.passMilliseconds.size(), static_cast<size_t>(frames));
+    EXPECT_EQ(platform.presentCount(), frames);
+  }
 }
 
 TEST(HeadlessPlatform, DialogsTakeTheNextOpenAnswer) {
