@@ -3,7 +3,9 @@
 // records and the platform seam.
 
 #include <optional>
+#include <string>
 
+#include "fileio/load_failure.h"
 #include "shell/app_state.h"
 #include "shell/platform/platform.h"
 #include "shell/program.h"
@@ -46,8 +48,12 @@ enum class LoadMode { Replace, Merge };
 // is merged into it (mergeMesh), refreshed either way, and becomes the kept object file.
 // False when the dialog was cancelled or the file refused: then nothing has changed.
 bool loadObjectFile(Program& program, Platform& platform, LoadMode mode);
-// Key "X": a 512 x 512 raw image becomes the texture.
+// Key "X": a 512 x 512 raw image becomes the texture. Only its first 786,432 bytes are read.
 void loadRawTexture(Program& program, Platform& platform);
+
+// One line on standard error for a file that could not be loaded:
+// "karvex: cannot load WHAT 'PATH': REASON" (control bytes of the path escaped).
+void reportLoadFailure(const char* what, const std::string& path, const LoadFailure& failure);
 
 // The object of the current "cur object" option; mergedCount becomes 0.
 void buildCurrentObject(Program& program);

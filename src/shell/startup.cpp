@@ -28,14 +28,19 @@ int loadStartupObject(Program& program, Platform& platform, const ProgramOptions
     path = shell.objectDialogName;
   }
   ObjectFileImage image;
-  bool loaded = readWholeFile(path, image.bytes);
+  LoadFailure failure;
+  bool loaded = readWholeFile(path, image.bytes, &failure);
   if (loaded) {
     image.kind = classifyObjectFile(image.bytes.data(), image.bytes.size());
-    loaded = rebuildFromObjectFile(image, program.mesh, currentTexMapping(program.controls));
+    loaded = rebuildFromObjectFile(image, program.mesh, currentTexMapping(program.controls),
+                                   &failure);
   }
   if (!loaded) {
     // A file that cannot be read or holds no object ends the program with a failure
-    // status (the message alone would otherwise be the only sign of it).
+    // status (the message alone would otherwise be the only sign of it); standard error
+    // says why.
+    if (failure.problem == LoadProblem::NotA3dsObject) failure.problem = LoadProblem::NotAnObject;
+    reportLoadFailure("object", path, failure);
     platform.messageBox(kBadObjectMessage);
     platform.destroyWindow();
     return kExitBadObject;

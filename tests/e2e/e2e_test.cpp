@@ -378,7 +378,13 @@ TEST_F(Karvex, FailedLoadsChangeNothing) {
   const RunResult result = runScript(script, samplePath(kTorusKnot));
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(firstLine(result.out), meshLine(kTorusKnot.vertices, kTorusKnot.faces));
-  EXPECT_EQ(result.err, "") << "a failed load shows no message";
+  // No message box: only one line of reason on standard error per refused file.
+  EXPECT_EQ(result.err, "karvex: cannot load object '" + file("notes.txt").string() +
+                            "': not a 3DS object\n"
+                            "karvex: cannot load object '" + samplePath(kRing) +
+                            "': not a 3DS object\n"
+                            "karvex: cannot load object '" + file("missing.3ds").string() +
+                            "': no such file\n");
 
   const Image before = png("before.png");
   ASSERT_EQ(before.width, kScreenWidth);
@@ -393,7 +399,9 @@ TEST_F(Karvex, BadRawTextureShowsItsMessageAndGoesOn) {
   const RunResult result =
       runScript("key X\nopen notes.txt\nwait 2\n", samplePath(kSpheres));
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "Not an RAW 512X512 file or read error.\n");
+  EXPECT_EQ(result.err,
+            "karvex: cannot load texture 'notes.txt': smaller than 786,432 bytes\n"
+            "Not an RAW 512X512 file or read error.\n");
   EXPECT_EQ(firstLine(result.out), meshLine(kSpheres.vertices, kSpheres.faces));
 }
 
@@ -416,6 +424,8 @@ TEST_F(Karvex, SavedObjectsReadBackWithTheSameCounts) {
 TEST_F(Karvex, StartupAndCommandLineFailures) {
   writeFile(file("notes.txt"), "no object in here\n");
   writeFile(file("empty.asc"), "");
+  writeFile(file("huge.3ds"), "MM");
+  fs::resize_file(file("huge.3ds"), uint64_t{2} << 30);  // sparse: refused from its size
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
@@ -433,6 +443,13 @@ TEST_F(Karvex, StartupAndCommandLineFailures) {
       {"text object", with({"--frames", "1", "notes.txt"}), nullptr, 1, kBadObjectMessage},
       {"empty object", with({"--frames", "1", "empty.asc"}), nullptr, 1, kBadObjectMessage},
       {"missing object", with({"--frames", "1", "missing.3ds"}), nullptr, 1, kBadObjectMessage},
+      // Standard error says why, after the message box's text.
+      {"why a text object fails", with({"--frames", "1", "notes.txt"}), nullptr, 1,
+       "karvex: cannot load object 'notes.txt': not a 3DS or ASC object\n"},
+      {"why a missing object fails", with({"--frames", "1", "missing.3ds"}), nullptr, 1,
+       "karvex: cannot load object 'missing.3ds': no such file\n"},
+      {"why a 2 GB object fails", with({"--frames", "1", "huge.3ds"}), nullptr, 1,
+       "karvex: cannot load object 'huge.3ds': larger than 256 MiB\n"},
       {"dialog answered with a text file", with({"--script", "script.txt"}), "open notes.txt\n", 1,
        kBadObjectMessage},
       {"dialog cancelled", with({"--script", "script.txt"}), "open cancel\nwait 5\n", 0, ""},

@@ -97,27 +97,43 @@ TEST(Startup, ScreensBelowTheMinimumAreRefusedWithTheMinimumNamed) {
   }
 }
 
-TEST(Startup, BadObjectShowsTheMessageAndFails) {
+TEST(Startup, BadObjectShowsTheMessageAndSaysWhyOnStandardError) {
   TempDirectory temp;
+  std::vector<uint8_t> badIndex = make3dsObject(3, 1);
+  badIndex[badIndex.size() - 4] = 3;  // the third index of the only face
   const struct {
     const char* name;
     std::string contents;
+    std::string reason;
   } cases[] = {
-      {"empty.asc", ""},
-      {"text.asc", "no object here"},
-      {"bad.3ds", "MM\x05\0\0\0"},
-      {"missing.3ds", ""},  // not written below
+      {"empty.asc", "", "not a 3DS or ASC object"},
+      {"text.asc", "no object here", "not a 3DS or ASC object"},
+      {"short.3ds", "MM", "not a 3DS or ASC object"},
+      {"bad.3ds", std::string("MM\x05\0\0\0", 6), "damaged at byte 2"},
+      {"index.3ds", std::string(badIndex.begin(), badIndex.end()),
+       "damaged at byte " + std::to_string(badIndex.size() - 4)},
+      {"none.asc", "Vertices: 0 Faces: 1", "holds no vertices or no faces"},
+      {"many.asc", "Vertices: 65535 Faces: 1", "more than 65,534 vertices or faces"},
+      {"missing.3ds", "", "no such file"},  // not written below
+      {"folder.3ds", "", "is a directory"},  // made a directory below
   };
   for (const auto& c : cases) {
     const std::string path = temp.file(c.name);
-    if (std::string(c.name) != "missing.3ds") writeFile(path, c.contents);
+    const std::string name = c.name;
+    if (name == "folder.3ds") {
+      std::filesystem::create_directories(path);
+    } else if (name != "missing.3ds") {
+      writeFile(path, c.contents);
+    }
     FakePlatform platform;
     Program program;
     ProgramOptions options;
     options.objectPath = path;
+    CapturedStderr errors;
     EXPECT_EQ(startProgram(program, platform, options), kExitBadObject) << c.name;
     ASSERT_EQ(platform.messageBoxes.size(), 1u) << c.name;
     EXPECT_EQ(platform.messageBoxes[0], "Not an 3d object file or read error.");
+    EXPECT_EQ(errors.text(), "karvex: cannot load object '" + path + "': " + c.reason + "\n");
     EXPECT_FALSE(platform.windowAlive);
   }
 }
