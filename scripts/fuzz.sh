@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzzer of a fuzz build for a bounded time (seconds, default 60) from its seed
-# corpus in fuzz/corpus/NAME. A crash, leak or time-out fails the run.
+# corpus in fuzz/corpus/NAME. A crash, leak or time-out fails the run. Each fuzzer ends with
+# one line "fuzz result: NAME passed" or "fuzz result: NAME failed" (scripts/test.sh counts
+# them).
 # Usage: scripts/fuzz.sh [SECONDS] [BUILD_DIR]   (BUILD_DIR defaults to build/fuzz, the
 # binary dir of the "fuzz" preset; the targets are in its fuzz/ folder).
 set -euo pipefail
@@ -23,8 +25,10 @@ for fuzzer in "${fuzzers[@]}"; do
         -max_len=65536 -print_final_stats=1 "$work" >"$work.log" 2>&1; then
     tail -n 40 "$work.log"
     status=1
+    echo "fuzz result: $name failed"
   else
-    grep -E 'stat::number_of_executed_units|Done' "$work.log" | tail -n 2
+    grep -E 'stat::number_of_executed_units|Done' "$work.log" | tail -n 2 || true
+    echo "fuzz result: $name passed"
   fi
   rm -rf "$work" "$work.log"
 done

@@ -4,8 +4,9 @@
 #   scripts/gui_smoke.sh [KARVEX]     default: build/release/src/shell/karvex
 #
 # 1. karvex --screen 1280x720 samples/torus_knot.3ds: the window appears, the panel shows
-#    its green outlines, Space twice switches to "Flat Shading" (the caption changes and
-#    the view shows the knot), Escape ends the program with status 0.
+#    its green outlines, the process runs no thread of a software OpenGL (llvmpipe), Space
+#    twice switches to "Flat Shading" (the caption changes and the view shows the knot),
+#    Escape ends the program with status 0.
 # 2. karvex without OBJECT: the GTK open dialog appears, a typed path answers it, the
 #    program starts on that object (its panel appears, and in "Flat Shading" the view
 #    shows it), Escape ends it with status 0.
@@ -75,8 +76,10 @@ wait_for "$timeout_s" test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
 wait_for "$timeout_s" xdotool getdisplaygeometry >/dev/null 2>&1 || fail "no X server on $DISPLAY"
 
-# SDL on X11 with its software renderer; no accessibility bus for GTK.
-export SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
+# SDL on X11; the program chooses its renderer itself, so none is named here. No
+# accessibility bus for GTK.
+unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
+export SDL_VIDEODRIVER=x11 NO_AT_BRIDGE=1
 export GDK_BACKEND=x11 GTK_USE_PORTAL=0
 # The system libraries behind SDL and GTK (D-Bus, fontconfig) keep allocations for the life
 # of the process; under the sanitizers they would read as leaks of the program.
@@ -114,6 +117,20 @@ panel_green() {
   [ "$(rgb "$1" $((panel_x + 2)) 11)" = "0 255 0" ]
 }
 
+# no_gl_threads: none of the program's threads belongs to the system's software OpenGL
+# (Mesa's llvmpipe starts one rasterizer thread per core when a context is made).
+no_gl_threads() {
+  local names
+  # Worker threads come and go with every frame: a thread may end between the listing and
+  # the read of its name.
+  names="$(cat /proc/"$karvex_pid"/task/*/comm 2>/dev/null)"
+  [ -n "$names" ] || return 1
+  if grep -q llvmpipe <<<"$names"; then
+    echo "gui_smoke: threads: $(sort <<<"$names" | uniq -c | tr -s ' ' | tr '\n' ' ')"
+    return 1
+  fi
+}
+
 # karvex_ended: the program has exited (it may still wait to be reaped).
 karvex_ended() {
   local state
@@ -149,6 +166,7 @@ wait_for "$timeout_s" window_shown "Tessaran SSE3" || fail "no window 'Tessaran 
 wid="$(find_window "Tessaran SSE3")"
 panel_shown() { grab "$wid" "$work/first.png" && panel_green "$work/first.png"; }
 wait_for "$timeout_s" panel_shown || fail "the panel's first outline is not pure green"
+no_gl_threads || fail "the window runs a software OpenGL (llvmpipe threads)"
 
 # flat_shown BEFORE AFTER: grabs AFTER; its caption differs from BEFORE's and its view
 # is not black.
@@ -167,6 +185,7 @@ switch_to_flat() {
 }
 
 switch_to_flat "$work/first.png" "$work/flat.png"
+no_gl_threads || fail "the window runs a software OpenGL (llvmpipe threads) after drawing"
 stop_with_escape "$wid"
 echo "ok"
 

@@ -257,7 +257,7 @@ std::vector<uint8_t> file3ds(std::vector<Chunk> editorChunks, bool keyframer) {
 }
 
 bool save(const std::filesystem::path& path, const void* data, size_t size) {
-  const bool ok = karvex::replaceFileContents(path, data, size);
+  const bool ok = !karvex::replaceFileContents(path, data, size);  // no error
   std::printf("%s %s (%zu bytes)\n", ok ? "wrote" : "FAILED", path.string().c_str(), size);
   return ok;
 }

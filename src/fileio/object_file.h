@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fileio/load_failure.h"
 #include "mesh/mesh.h"
 
 namespace karvex {
@@ -26,7 +27,9 @@ struct MeshCounts {
 
 // Reads the image with the reader of its kind into a new mesh (counts, allocateMesh,
 // positions and faces), which replaces the whole mesh (mergedCount 0), and runs
-// refreshMesh. On rejection the mesh is left exactly as it was and false is returned.
-bool rebuildFromObjectFile(const ObjectFileImage& image, Mesh& mesh, TexMapping mapping);
+// refreshMesh. On rejection (or a failed allocation) the mesh is left exactly as it was,
+// false is returned and *failure, when failure is not null, says why.
+bool rebuildFromObjectFile(const ObjectFileImage& image, Mesh& mesh, TexMapping mapping,
+                           LoadFailure* failure = nullptr);
 
 }  // namespace karvex

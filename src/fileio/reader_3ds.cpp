@@ -47,7 +47,8 @@ struct Chunk {
 };
 
 // Steps through the chunks of [begin, end). next() yields each chunk in turn, or nothing
-// at the end of the range; a malformed header ends the range and sets failed.
+// at the end of the range; a malformed header ends the range and sets failed, with the
+// header's offset in failedAt.
 class ChunkSequence {
  public:
   ChunkSequence(const uint8_t* image, size_t begin, size_t end)
@@ -63,6 +64,7 @@ class ChunkSequence {
     return true;
   }
   bool failed() const { return failed_; }
+  size_t failedAt() const { return at_; }
 
  private:
   bool fail() {
@@ -76,13 +78,24 @@ class ChunkSequence {
   bool failed_ = false;
 };
 
+// A rejected image: the failure (when asked for) and false.
+bool damagedAt(LoadFailure* failure, size_t offset) {
+  noteLoadFailure(failure, LoadProblem::Damaged, offset);
+  return false;
+}
+
+// Whether the sequence ended cleanly; a malformed header is reported where it stands.
+bool endedCleanly(const ChunkSequence& chunks, LoadFailure* failure) {
+  return !chunks.failed() || damagedAt(failure, chunks.failedAt());
+}
+
 // Every chunk of [begin, end) is well formed.
-bool isChunkSequence(const uint8_t* image, size_t begin, size_t end) {
+bool isChunkSequence(const uint8_t* image, size_t begin, size_t end, LoadFailure* failure) {
   ChunkSequence chunks(image, begin, end);
   Chunk chunk;
   while (chunks.next(chunk)) {
   }
-  return !chunks.failed();
+  return endedCleanly(chunks, failure);
 }
 
 // A vertex or face list: a 16-bit count, count records of recordBytes, then nested chunks.
@@ -92,14 +105,14 @@ struct ElementList {
 };
 
 bool readElementList(const uint8_t* image, const Chunk& chunk, size_t recordBytes,
-                     ElementList& list) {
+                     ElementList& list, LoadFailure* failure) {
   const size_t data = chunk.begin + kHeaderSize;
-  if (chunk.end - data < 2) return false;
+  if (chunk.end - data < 2) return damagedAt(failure, chunk.begin);
   list.count = readU16(image + data);
   const size_t recordsEnd = data + 2 + recordBytes * list.count;
-  if (recordsEnd > chunk.end) return false;
+  if (recordsEnd > chunk.end) return damagedAt(failure, data);  // the count
   list.records = image + data + 2;
-  return isChunkSequence(image, recordsEnd, chunk.end);
+  return isChunkSequence(image, recordsEnd, chunk.end, failure);
 }
 
 // One triangle mesh with both lists, as found in the image.
@@ -110,36 +123,40 @@ struct MeshLists {
 
 // Walks a triangle-mesh chunk. found is false for a mesh without a vertex list or without
 // a face list after it; such a mesh holds nothing to read.
-bool walkTriangleMesh(const uint8_t* image, const Chunk& mesh, MeshLists& lists, bool& found) {
+bool walkTriangleMesh(const uint8_t* image, const Chunk& mesh, MeshLists& lists, bool& found,
+                      LoadFailure* failure) {
   bool haveVertices = false;
   bool haveFaces = false;
   ChunkSequence chunks(image, mesh.begin + kHeaderSize, mesh.end);
   Chunk chunk;
   while (chunks.next(chunk)) {
     if (!haveVertices && chunk.id == kVertexListChunk) {
-      if (!readElementList(image, chunk, kVertexBytes, lists.vertices)) return false;
+      if (!readElementList(image, chunk, kVertexBytes, lists.vertices, failure)) return false;
       haveVertices = true;
     } else if (haveVertices && !haveFaces && chunk.id == kFaceListChunk) {
-      if (!readElementList(image, chunk, kFaceBytes, lists.faces)) return false;
+      if (!readElementList(image, chunk, kFaceBytes, lists.faces, failure)) return false;
       haveFaces = true;
     }
   }
   found = haveVertices && haveFaces;
-  return !chunks.failed();
+  return endedCleanly(chunks, failure);
 }
 
 // Calls onMesh(lists) for the triangle mesh of every named object, in file order. onMesh
-// returns false to reject the image.
+// returns false to reject the image (having noted why). A rejection is noted in *failure
+// when failure is not null.
 template <typename OnMesh>
-bool walkObjects(const uint8_t* image, size_t size, OnMesh&& onMesh) {
-  if (size < kHeaderSize || readU16(image) != kMainChunk || readU32(image + 2) != size) {
+bool walkObjects(const uint8_t* image, size_t size, LoadFailure* failure, OnMesh&& onMesh) {
+  if (size < kHeaderSize || readU16(image) != kMainChunk) {
+    noteLoadFailure(failure, LoadProblem::NotA3dsObject);
     return false;
   }
+  if (readU32(image + 2) != size) return damagedAt(failure, 2);  // the main chunk's length
   ChunkSequence top(image, kHeaderSize, size);
   Chunk editor;
   bool haveEditor = false;
   while (!haveEditor && top.next(editor)) haveEditor = editor.id == kEditorChunk;
-  if (!haveEditor) return !top.failed();
+  if (!haveEditor) return endedCleanly(top, failure);
 
   ChunkSequence objects(image, editor.begin + kHeaderSize, editor.end);
   Chunk object;
@@ -147,7 +164,7 @@ bool walkObjects(const uint8_t* image, size_t size, OnMesh&& onMesh) {
     if (object.id != kObjectChunk) continue;
     const size_t name = object.begin + kHeaderSize;
     const void* nameEnd = std::memchr(image + name, 0, object.end - name);
-    if (nameEnd == nullptr) return false;
+    if (nameEnd == nullptr) return damagedAt(failure, name);
 
     const size_t children = static_cast<size_t>(static_cast<const uint8_t*>(nameEnd) - image) + 1;
     ChunkSequence parts(image, children, object.end);
@@ -158,38 +175,48 @@ bool walkObjects(const uint8_t* image, size_t size, OnMesh&& onMesh) {
       haveMesh = true;
       MeshLists lists;
       bool found = false;
-      if (!walkTriangleMesh(image, part, lists, found)) return false;
+      if (!walkTriangleMesh(image, part, lists, found, failure)) return false;
       if (found && !onMesh(lists)) return false;
     }
-    if (parts.failed()) return false;
+    if (!endedCleanly(parts, failure)) return false;
   }
-  if (objects.failed()) return false;
+  if (!endedCleanly(objects, failure)) return false;
 
   // The chunks after the editor data (keyframer and the like) are stepped over.
   Chunk rest;
   while (top.next(rest)) {
   }
-  return !top.failed();
+  return endedCleanly(top, failure);
 }
 
 }  // namespace
 
-std::optional<MeshCounts> read3dsCounts(const uint8_t* image, size_t size) {
+std::optional<MeshCounts> read3dsCounts(const uint8_t* image, size_t size,
+                                        LoadFailure* failure) {
   MeshCounts totals;
-  const bool accepted = walkObjects(image, size, [&](const MeshLists& lists) {
+  const bool accepted = walkObjects(image, size, failure, [&](const MeshLists& lists) {
     const uint16_t vertexCount = lists.vertices.count;
     for (uint32_t i = 0; i < lists.faces.count; ++i) {
       const uint8_t* face = lists.faces.records + kFaceBytes * i;
-      if (readU16(face) >= vertexCount || readU16(face + 2) >= vertexCount ||
-          readU16(face + 4) >= vertexCount) {
-        return false;
+      for (int k = 0; k < 3; ++k) {
+        if (readU16(face + 2 * k) >= vertexCount) {
+          return damagedAt(failure, static_cast<size_t>(face + 2 * k - image));
+        }
       }
     }
     totals.vertices += vertexCount;
     totals.faces += lists.faces.count;
-    return totals.vertices <= kMaxMeshElements && totals.faces <= kMaxMeshElements;
+    if (totals.vertices > kMaxMeshElements || totals.faces > kMaxMeshElements) {
+      noteLoadFailure(failure, LoadProblem::TooManyElements);
+      return false;
+    }
+    return true;
   });
-  if (!accepted || totals.vertices == 0 || totals.faces == 0) return std::nullopt;
+  if (!accepted) return std::nullopt;
+  if (totals.vertices == 0 || totals.faces == 0) {
+    noteLoadFailure(failure, LoadProblem::EmptyObject);
+    return std::nullopt;
+  }
   return totals;
 }
 
@@ -200,7 +227,7 @@ bool read3dsMesh(const uint8_t* image, size_t size, Vector3f* positions, FaceInd
 
   uint32_t vertexOffset = 0;
   uint32_t faceOffset = 0;
-  return walkObjects(image, size, [&](const MeshLists& lists) {
+  return walkObjects(image, size, nullptr, [&](const MeshLists& lists) {
     const uint8_t* vertex = lists.vertices.records;
     for (uint32_t i = 0; i < lists.vertices.count; ++i, vertex += kVertexBytes) {
       positions[vertexOffset + i] = {std::bit_cast<float>(readU32(vertex)),

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "fileio/load_failure.h"
 #include "fileio/object_file.h"
 #include "mesh/mesh.h"
 
@@ -15,8 +16,11 @@ namespace karvex {
 // it, a face list (lights, cameras and meshes lacking a list are skipped), or nothing when
 // the image is rejected: main chunk length other than the image size, a malformed chunk, a
 // name without its 0, list records past their chunk, a face index not below its object's
-// vertex count, or a total of 0 or above 65,534.
-std::optional<MeshCounts> read3dsCounts(const uint8_t* image, size_t size);
+// vertex count, or a total of 0 or above 65,534. A rejection is described in *failure when
+// failure is not null: not a 3DS image, damaged at the offset of the bad header, length,
+// count, name or face index, more than 65,534 vertices or faces, or no vertices or faces.
+std::optional<MeshCounts> read3dsCounts(const uint8_t* image, size_t size,
+                                        LoadFailure* failure = nullptr);
 
 // Copies all objects; positions and faces must have room for the totals of read3dsCounts
 // plus one slot each for the end marker. Face indices are offset by the vertices of the

@@ -60,15 +60,23 @@ struct AscText {
   }
 };
 
+// A rejected text: damaged at offset (where the search that failed began, or the number
+// that is wrong), at most the end of the text.
+bool damagedAt(const AscText& t, LoadFailure* failure, size_t offset) {
+  noteLoadFailure(failure, LoadProblem::Damaged, offset < t.size ? offset : t.size);
+  return false;
+}
+
 // The unsigned number whose run of digits starts at or after from. lastDigit receives the
 // position of its last digit. A number of more than 9 digits, or none before the end of
 // the text, rejects. The value is kept wide so that the callers' range checks see it
 // before it is narrowed to 16 bits.
-bool readUnsigned(const AscText& t, size_t from, uint32_t& value, size_t& lastDigit) {
+bool readUnsigned(const AscText& t, size_t from, uint32_t& value, size_t& lastDigit,
+                  LoadFailure* failure) {
   const size_t first = t.skipToDigit(from);
-  if (first == kNotFound) return false;
+  if (first == kNotFound) return damagedAt(t, failure, from);
   const size_t end = t.endOfDigits(first);
-  if (end - first > kMaxDigits) return false;
+  if (end - first > kMaxDigits) return damagedAt(t, failure, first);
   value = 0;
   for (size_t i = first; i < end; ++i) value = value * 10 + static_cast<uint32_t>(t.text[i] - '0');
   lastDigit = end - 1;
@@ -80,17 +88,30 @@ struct AscHeader {
   size_t faceCountDigit = 0;  // last digit of the face count
 };
 
-// "Vertices", the vertex count, the next "Face", the face count.
-bool readHeader(const AscText& t, AscHeader& header) {
+// "Vertices", the vertex count, the next "Face", the face count. A text without "Vertices"
+// is no object at all.
+bool readHeader(const AscText& t, AscHeader& header, LoadFailure* failure) {
   const size_t vertices = t.find("Vertices", 0);
-  if (vertices == kNotFound) return false;
+  if (vertices == kNotFound) {
+    noteLoadFailure(failure, LoadProblem::NotAnObject);
+    return false;
+  }
   size_t lastDigit = 0;
-  if (!readUnsigned(t, vertices + 8, header.counts.vertices, lastDigit)) return false;
+  if (!readUnsigned(t, vertices + 8, header.counts.vertices, lastDigit, failure)) return false;
   const size_t face = t.find("Face", lastDigit + 1);
-  if (face == kNotFound) return false;
-  if (!readUnsigned(t, face + 4, header.counts.faces, header.faceCountDigit)) return false;
-  const auto inRange = [](uint32_t count) { return count >= 1 && count <= kMaxMeshElements; };
-  return inRange(header.counts.vertices) && inRange(header.counts.faces);
+  if (face == kNotFound) return damagedAt(t, failure, lastDigit + 1);
+  if (!readUnsigned(t, face + 4, header.counts.faces, header.faceCountDigit, failure)) {
+    return false;
+  }
+  if (header.counts.vertices == 0 || header.counts.faces == 0) {
+    noteLoadFailure(failure, LoadProblem::EmptyObject);
+    return false;
+  }
+  if (header.counts.vertices > kMaxMeshElements || header.counts.faces > kMaxMeshElements) {
+    noteLoadFailure(failure, LoadProblem::TooManyElements);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -127,35 +148,36 @@ float parseDecimalFloat(const char* text, size_t size, size_t first, size_t* end
   return static_cast<float>(negative ? -value : value);
 }
 
-std::optional<MeshCounts> readAscCounts(const char* text, size_t size) {
+std::optional<MeshCounts> readAscCounts(const char* text, size_t size, LoadFailure* failure) {
   AscHeader header;
-  if (!readHeader(AscText{text, size}, header)) return std::nullopt;
+  if (!readHeader(AscText{text, size}, header, failure)) return std::nullopt;
   return header.counts;
 }
 
-bool readAscMesh(const char* text, size_t size, Vector3f* positions, FaceIndices* faces) {
+bool readAscMesh(const char* text, size_t size, Vector3f* positions, FaceIndices* faces,
+                 LoadFailure* failure) {
   const AscText t{text, size};
   AscHeader header;
-  if (!readHeader(t, header)) return false;
+  if (!readHeader(t, header, failure)) return false;
   const uint32_t vertexCount = header.counts.vertices;
   const uint32_t faceCount = header.counts.faces;
 
   // The vertex-list header, then one "Vert" and the numbers after "X", "Y" and "Z" per
   // vertex. The search after a coordinate starts at the coordinate's first byte.
   const size_t listHeader = t.find("Vert", header.faceCountDigit + 1);
-  if (listHeader == kNotFound) return false;
+  if (listHeader == kNotFound) return damagedAt(t, failure, header.faceCountDigit + 1);
   size_t from = listHeader + 1;
   for (uint32_t i = 0; i < vertexCount; ++i) {
     const size_t line = t.find("Vert", from);
-    if (line == kNotFound) return false;
+    if (line == kNotFound) return damagedAt(t, failure, from);
     from = line + 1;
     float coordinate[3];
     const char axes[3] = {'X', 'Y', 'Z'};
     for (int axis = 0; axis < 3; ++axis) {
       const size_t letter = t.findByte(axes[axis], from);
-      if (letter == kNotFound) return false;
+      if (letter == kNotFound) return damagedAt(t, failure, from);
       const size_t number = t.skipToNumber(letter + 1);
-      if (number == kNotFound) return false;
+      if (number == kNotFound) return damagedAt(t, failure, letter + 1);
       coordinate[axis] = parseDecimalFloat(text, size, number);
       from = number;
     }
@@ -167,19 +189,20 @@ bool readAscMesh(const char* text, size_t size, Vector3f* positions, FaceIndices
   // The face-list header, then per face: "Face", its own number (skipped) and the next
   // three numbers. Each index search starts at the second byte after the previous number.
   const size_t faceHeader = t.find("Face", from + 1);
-  if (faceHeader == kNotFound) return false;
+  if (faceHeader == kNotFound) return damagedAt(t, failure, from + 1);
   from = faceHeader + 1;
   for (uint32_t j = 0; j < faceCount; ++j) {
     const size_t line = t.find("Face", from);
-    if (line == kNotFound) return false;
+    if (line == kNotFound) return damagedAt(t, failure, from);
     const size_t ownNumber = t.skipToDigit(line + 1);
-    if (ownNumber == kNotFound) return false;
+    if (ownNumber == kNotFound) return damagedAt(t, failure, line + 1);
     size_t next = t.endOfDigits(ownNumber);
     uint16_t index[3];
     for (int k = 0; k < 3; ++k) {
       uint32_t value = 0;
       size_t lastDigit = 0;
-      if (!readUnsigned(t, next, value, lastDigit) || value >= vertexCount) return false;
+      if (!readUnsigned(t, next, value, lastDigit, failure)) return false;
+      if (value >= vertexCount) return damagedAt(t, failure, t.skipToDigit(next));
       index[k] = static_cast<uint16_t>(value);
       next = lastDigit + 2;
     }

@@ -6,16 +6,24 @@
 #include <cstdint>
 #include <optional>
 
+#include "fileio/load_failure.h"
 #include "fileio/object_file.h"
 #include "mesh/mesh.h"
 
 namespace karvex {
 
-std::optional<MeshCounts> readAscCounts(const char* text, size_t size);
+// The counts of the header, or nothing when the text is rejected. A rejection is described
+// in *failure when failure is not null: no "Vertices" (not an object), a count of 0 or
+// above 65,534, or damaged at the byte where a search that ran into the end began or where
+// a number is wrong.
+std::optional<MeshCounts> readAscCounts(const char* text, size_t size,
+                                        LoadFailure* failure = nullptr);
 
 // Fills counts.vertices positions and counts.faces faces, each followed by an all-ones
-// end-marker word (the arrays need one slot more). False when the text is rejected.
-bool readAscMesh(const char* text, size_t size, Vector3f* positions, FaceIndices* faces);
+// end-marker word (the arrays need one slot more). False when the text is rejected, with
+// the reason in *failure as for readAscCounts.
+bool readAscMesh(const char* text, size_t size, Vector3f* positions, FaceIndices* faces,
+                 LoadFailure* failure = nullptr);
 
 // The value of the run of digits that ends at lastDigit (at most 9 digits are read, none
 // before text[0]), as an unsigned 16-bit number: the low 16 bits of the value.

@@ -71,12 +71,17 @@ std::vector<uint8_t> buildObject3ds(const Mesh& mesh) {
   return bytes;
 }
 
-bool writeObject3ds(const Mesh& mesh, const std::filesystem::path& directory) {
+bool writeObject3ds(const Mesh& mesh, const std::filesystem::path& directory,
+                    std::error_code* error) {
   if (mesh.screenVertices.size() < mesh.vertexCount || mesh.faces.size() < mesh.faceCount) {
+    if (error != nullptr) *error = std::make_error_code(std::errc::invalid_argument);
     return false;
   }
   const std::vector<uint8_t> bytes = buildObject3ds(mesh);
-  return replaceFileContents(directory / "object.3ds", bytes.data(), bytes.size());
+  const std::error_code result =
+      replaceFileContents(directory / "object.3ds", bytes.data(), bytes.size());
+  if (error != nullptr) *error = result;
+  return !result;
 }
 
 }  // namespace karvex

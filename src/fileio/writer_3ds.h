@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "mesh/mesh.h"
@@ -15,7 +16,9 @@ namespace karvex {
 std::vector<uint8_t> buildObject3ds(const Mesh& mesh);
 
 // Writes "object.3ds" into directory (the current directory when empty), replacing an
-// existing file only once the new one is complete. False when nothing was written.
-bool writeObject3ds(const Mesh& mesh, const std::filesystem::path& directory = {});
+// existing file only once the new one is complete (see replaceFileContents). False when
+// nothing was written, with the reason in *error when error is not null.
+bool writeObject3ds(const Mesh& mesh, const std::filesystem::path& directory = {},
+                    std::error_code* error = nullptr);
 
 }  // namespace karvex

@@ -114,12 +114,17 @@ std::string buildObjectAsc(const Mesh& mesh) {
   return out;
 }
 
-bool writeObjectAsc(const Mesh& mesh, const std::filesystem::path& directory) {
+bool writeObjectAsc(const Mesh& mesh, const std::filesystem::path& directory,
+                    std::error_code* error) {
   if (mesh.screenVertices.size() < mesh.vertexCount || mesh.faces.size() < mesh.faceCount) {
+    if (error != nullptr) *error = std::make_error_code(std::errc::invalid_argument);
     return false;
   }
   const std::string text = buildObjectAsc(mesh);
-  return replaceFileContents(directory / "object.asc", text.data(), text.size());
+  const std::error_code result =
+      replaceFileContents(directory / "object.asc", text.data(), text.size());
+  if (error != nullptr) *error = result;
+  return !result;
 }
 
 }  // namespace karvex

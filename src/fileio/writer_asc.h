@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "mesh/mesh.h"
@@ -24,7 +25,9 @@ std::string formatFloat(float value);
 std::string buildObjectAsc(const Mesh& mesh);
 
 // Writes "object.asc" into directory (the current directory when empty), replacing an
-// existing file only once the new one is complete. False when nothing was written.
-bool writeObjectAsc(const Mesh& mesh, const std::filesystem::path& directory = {});
+// existing file only once the new one is complete (see replaceFileContents). False when
+// nothing was written, with the reason in *error when error is not null.
+bool writeObjectAsc(const Mesh& mesh, const std::filesystem::path& directory = {},
+                    std::error_code* error = nullptr);
 
 }  // namespace karvex

@@ -1,18 +1,21 @@
 // The temporary file is created with fopen's exclusive mode ("x"), so an existing file of
 // the same name is never opened or truncated; a name already taken just means another try
-// with a new random suffix. The rename within one directory replaces target in one step.
+// with a new random suffix. It gets the replaced file's permission bits before any byte is
+// written into it. The rename within one directory replaces target in one step, and
+// replaces a symbolic link itself rather than the file it points to.
 
 #include "fileio/writer_file.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <string>
-#include <system_error>
 
 namespace karvex {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kNameAttempts = 32;
 
@@ -39,38 +42,60 @@ std::string hexSuffix(uint64_t value) {
   return suffix;
 }
 
-bool writeAllAndClose(std::FILE* file, const void* data, size_t size) {
-  bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  return ok;
+// The reason of the last failed C library call, or fallback when it left none.
+std::error_code lastError(std::errc fallback) {
+  return errno != 0 ? std::error_code(errno, std::generic_category())
+                    : std::make_error_code(fallback);
 }
 
 }  // namespace
 
-bool replaceFileContents(const std::filesystem::path& target, const void* data, size_t size) {
-  const std::filesystem::path directory = target.parent_path();
+std::error_code writeAllAndClose(std::FILE* file, const void* data, size_t size) {
+  std::error_code error;
+  errno = 0;
+  if (size > 0 && std::fwrite(data, 1, size, file) != size) error = lastError(std::errc::io_error);
+  errno = 0;
+  if (std::fflush(file) != 0 && !error) error = lastError(std::errc::io_error);
+  errno = 0;
+  if (std::fclose(file) != 0 && !error) error = lastError(std::errc::io_error);
+  return error;
+}
+
+std::error_code replaceFileContents(const fs::path& target, const void* data, size_t size) {
+  const fs::path directory = target.parent_path();
   const std::string prefix = "." + target.filename().string() + ".tmp";
+
+  // The permission bits to keep: those of a regular file of that name (not of whatever a
+  // symbolic link of that name points to; the link itself is replaced).
+  std::error_code ec;
+  const fs::file_status old = fs::symlink_status(target, ec);
+  const bool keepPermissions = !ec && fs::is_regular_file(old);
+  const fs::perms permissions = old.permissions() & fs::perms::all;
 
   std::mt19937_64 names(temporarySeed());
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::filesystem::path temporary = directory / (prefix + hexSuffix(names()));
+    const fs::path temporary = directory / (prefix + hexSuffix(names()));
+    errno = 0;
     std::FILE* file = std::fopen(temporary.c_str(), "wbx");
     if (file == nullptr) {
-      std::error_code ec;
+      const std::error_code openError = lastError(std::errc::io_error);
       // A taken name is tried again; anything else (no directory, no permission) is final.
-      if (std::filesystem::exists(std::filesystem::symlink_status(temporary, ec))) continue;
-      return false;
+      if (fs::exists(fs::symlink_status(temporary, ec))) continue;
+      return openError;
     }
-    std::error_code ec;
-    if (writeAllAndClose(file, data, size)) {
-      std::filesystem::rename(temporary, target, ec);
-      if (!ec) return true;
+    std::error_code error;
+    if (keepPermissions) fs::permissions(temporary, permissions, error);
+    if (error) {
+      std::fclose(file);
+    } else {
+      error = writeAllAndClose(file, data, size);
     }
-    std::filesystem::remove(temporary, ec);
-    return false;
+    if (!error) fs::rename(temporary, target, error);
+    if (!error) return {};
+    fs::remove(temporary, ec);
+    return error;
   }
-  return false;
+  return std::make_error_code(std::errc::file_exists);
 }
 
 }  // namespace karvex

@@ -1,3 +1,5 @@
+// Texture coordinates from vertex positions: three planar projections and a spherical one.
+
 #include "mesh/tex_coords.h"
 
 #include <algorithm>
@@ -27,8 +29,10 @@ TexCoord texCoordFor(Vector3f p, TexMapping mapping) {
       v = 256.0 * y + 256.0;
       break;
     case TexMapping::Spherical: {
-      // atan2(0, 0) is 0, so points on the y axis map to the middle column.
-      u = 256.0 * std::atan2(x, z) / (2.0 * std::numbers::pi) + 256.0;
+      // The angle lies in (-pi, pi] with atan2(0, 0) = 0: adding +0.0 turns a -0.0 into
+      // +0.0 (and changes nothing else), so the sign of a zero never moves a vertex from
+      // one side of the seam to the other, and points on the y axis map to the middle column.
+      u = 256.0 * std::atan2(x + 0.0, z + 0.0) / (2.0 * std::numbers::pi) + 256.0;
       const double r = std::sqrt(x * x + y * y + z * z);
       // At the origin y / r is 0 / 0; the origin maps to the middle row, v = 256.
       v = r == 0.0 ? 256.0 : 256.0 * std::atan(y / r) / std::numbers::pi + 256.0;

@@ -1,4 +1,6 @@
 #pragma once
+// Texture coordinates: one TexCoord per vertex by the "tex. mapp." projection.
+
 #include "mesh/mesh.h"
 
 namespace karvex {
@@ -7,7 +9,8 @@ namespace karvex {
 // computed from the slot behind the last vertex.
 void buildTexCoords(Mesh& mesh, TexMapping mapping);
 // Computed in double, rounded to nearest (ties to even) and saturated to int16; NaN gives
-// -32768. Spherically, atan2(0, 0) = 0 and the origin gets v = 256 (the middle row).
+// -32768. Spherically, the angle atan2(x, z) lies in (-pi, pi] whatever the signs of zero
+// coordinates, atan2(0, 0) = 0, and the origin gets v = 256 (the middle row).
 TexCoord texCoordFor(Vector3f p, TexMapping mapping);
 
 }  // namespace karvex

@@ -1,6 +1,10 @@
+// The default control table: each button's label, options, default option and hot keys.
+
 #include "panel/control_table.h"
 
 #include <cstring>
+
+#include "panel/virtual_keys.h"
 
 namespace karvex {
 namespace {
@@ -22,11 +26,6 @@ constexpr char kLongPipeNames[][5] = {"off ", "edit", "calc"};
 constexpr char kSegmentNames[][5] = {" 2  ", " 4  ", " 8  ", " 11 "};
 constexpr char kCurveNames[][5] = {"Bezr", "Bspl"};
 
-// Virtual-key codes.
-constexpr uint16_t kF1 = 0x70, kF2 = 0x71, kF3 = 0x72, kF4 = 0x73, kF5 = 0x74, kF6 = 0x75,
-                   kF7 = 0x76, kF8 = 0x77, kF9 = 0x78, kF11 = 0x7A, kF12 = 0x7B;
-constexpr uint16_t kKeypadAdd = 0x6B, kKeypadSubtract = 0x6D, kTab = 0x09, kSpace = 0x20;
-
 struct RowSpec {
   const char* label;
   uint8_t optionCount;
@@ -37,21 +36,21 @@ struct RowSpec {
 
 // In table order: column 1 rows 0..11, column 2 rows 0..11, column 3 rows 0..7.
 constexpr RowSpec kRows[kButtonCount] = {
-    {"rotary    ", 4, 0, kRotaryNames, kF12, 0},
-    {"mot. blur ", 2, 1, kOnOffNames, kF1, 0},
-    {"zoom in   ", 2, 0, nullptr, kF3, kKeypadAdd},
-    {"zoom out  ", 2, 0, nullptr, kF4, kKeypadSubtract},
-    {"tex. mapp.", 4, 0, kMappingNames, kF5, 0},
-    {"ran. light", 2, 0, nullptr, kTab, 0},
-    {"dr. model ", 21, 20, nullptr, kSpace, 0},
-    {"bumps     ", 2, 0, kBumpNames, kF6, 0},
-    {"texture   ", 3, 0, kTextureNames, kF7, 0},
-    {"save obj. ", 2, 0, nullptr, kF8, 0},
-    {"run / stop", 2, 1, kRunStopNames, kF11, 0},
-    {"cur.segm. ", 2, 0, nullptr, kF9, 0},
+    {"rotary    ", 4, 0, kRotaryNames, kKeyF12, 0},
+    {"mot. blur ", 2, 1, kOnOffNames, kKeyF1, 0},
+    {"zoom in   ", 2, 0, nullptr, kKeyF3, kKeyKeypadAdd},
+    {"zoom out  ", 2, 0, nullptr, kKeyF4, kKeyKeypadSubtract},
+    {"tex. mapp.", 4, 0, kMappingNames, kKeyF5, 0},
+    {"ran. light", 2, 0, nullptr, kKeyTab, 0},
+    {"dr. model ", 21, 20, nullptr, kKeySpace, 0},
+    {"bumps     ", 2, 0, kBumpNames, kKeyF6, 0},
+    {"texture   ", 3, 0, kTextureNames, kKeyF7, 0},
+    {"save obj. ", 2, 0, nullptr, kKeyF8, 0},
+    {"run / stop", 2, 1, kRunStopNames, kKeyF11, 0},
+    {"cur.segm. ", 2, 0, nullptr, kKeyF9, 0},
     {"do displ. ", 2, 0, nullptr, 'D', 0},
     {"do triang.", 2, 0, nullptr, 'T', 0},
-    {"cur object", 6, 0, kObjectNames, kF2, 0},
+    {"cur object", 6, 0, kObjectNames, kKeyF2, 0},
     {"rand. shd.", 255, 0, nullptr, 'U', 0},
     {"edit mesh.", 4, 0, kEditNames, 'V', 0},
     {"set t.area", 2, 1, kOnOffNames, 'W', 0},
@@ -67,7 +66,7 @@ constexpr RowSpec kRows[kButtonCount] = {
     {"Lp segs cn", 4, 2, kSegmentNames, 'I', 0},
     {"Lp Bez/Bsp", 2, 0, kCurveNames, 'I', 0},
     {"Lp quality", 4, 0, kDigitNames, 'I', 0},
-    {"NextM edit", 2, 1, kOnOffNames, 0x16, 'H'},
+    {"NextM edit", 2, 1, kOnOffNames, kKeyF10, 'H'},
     {"Rm red ver", 255, 0, nullptr, 'I', 0},
 };
 

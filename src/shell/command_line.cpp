@@ -1,3 +1,5 @@
+// The command-line parser and the --help text.
+
 #include "shell/command_line.h"
 
 #include <charconv>
@@ -7,7 +9,7 @@ namespace karvex {
 namespace {
 
 // A decimal number without sign in [0, limit]; false for anything else.
-bool parseCount(std::string_view text, int limit, int& value) {
+bool parseNumber(std::string_view text, int limit, int& value) {
   if (text.empty() || text.front() < '0' || text.front() > '9') return false;
   int parsed = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
@@ -16,12 +18,19 @@ bool parseCount(std::string_view text, int limit, int& value) {
   return true;
 }
 
-// "WxH" with both sides in 1..kMaxScreenSide.
+// "WxH" with the width in kMinScreenWidth..kMaxScreenSide and the height in
+// kMinScreenHeight..kMaxScreenSide.
 bool parseScreenSize(std::string_view text, int& width, int& height) {
   const size_t cross = text.find_first_of("xX");
   if (cross == std::string_view::npos) return false;
-  return parseCount(text.substr(0, cross), kMaxScreenSide, width) &&
-         parseCount(text.substr(cross + 1), kMaxScreenSide, height) && width > 0 && height > 0;
+  return parseNumber(text.substr(0, cross), kMaxScreenSide, width) &&
+         parseNumber(text.substr(cross + 1), kMaxScreenSide, height) &&
+         width >= kMinScreenWidth && height >= kMinScreenHeight;
+}
+
+std::string screenRangeText() {
+  return std::to_string(kMinScreenWidth) + "x" + std::to_string(kMinScreenHeight) + " to " +
+         std::to_string(kMaxScreenSide) + "x" + std::to_string(kMaxScreenSide);
 }
 
 CommandLine failure(std::string message) {
@@ -44,6 +53,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     const std::string_view argument = argv[k];
     const bool isOption = !optionsEnded && argument.size() > 1 && argument.front() == '-';
     if (!isOption) {
+      if (argument.empty()) return failure("OBJECT is an empty file name");
       if (objectGiven) return failure("more than one OBJECT: '" + std::string(argument) + "'");
       line.objectPath = argument;
       objectGiven = true;
@@ -85,8 +95,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (isScreen) {
       if (line.screenGiven) return failure("--screen given twice");
       if (!parseScreenSize(value, line.screenWidth, line.screenHeight)) {
-        return failure("--screen wants WIDTHxHEIGHT with sides from 1 to " +
-                       std::to_string(kMaxScreenSide) + ", not '" + std::string(value) + "'");
+        return failure("--screen wants WIDTHxHEIGHT from " + screenRangeText() + ", not '" +
+                       std::string(value) + "'");
       }
       line.screenGiven = true;
       continue;
@@ -94,8 +104,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (headlessOnly.empty()) headlessOnly = argument;
     if (isFrames) {
       if (framesGiven) return failure("--frames given twice");
-      if (!parseCount(value, 1 << 30, line.frames)) {
-        return failure("--frames wants a number of frames, not '" + std::string(value) + "'");
+      if (!parseNumber(value, 1 << 30, line.frames) || line.frames < 1) {
+        return failure("--frames wants a number of frames from 1, not '" + std::string(value) +
+                       "'");
       }
       framesGiven = true;
     } else if (value.empty()) {
@@ -124,8 +135,8 @@ std::string usageText() {
          "Spins a 3D Studio object (.3ds or .asc) in a window and renders it in software.\n"
          "Without OBJECT an open-file dialog asks for one.\n"
          "\n"
-         "  --screen WxH   use this screen size instead of the display's\n"
-         "                 (headless default: 1920x1080)\n"
+         "  --screen WxH   use this screen size instead of the display's, from\n"
+         "                 " + screenRangeText() + " (headless default: 1920x1080)\n"
          "  --headless     run without a display; input comes from the script\n"
          "  --script FILE  headless input, one action a line (key, click, ldown, lup, rdown,\n"
          "                 rup, move, open, wait, shot, view, quit)\n"

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "shell/screen_limits.h"
+
 namespace karvex {
 
 constexpr const char* kKarvexVersion = "0.1.0";
@@ -14,8 +16,6 @@ constexpr int kExitUsage = 2;  // a bad command line or a bad headless script
 // Screen size of the headless backend when --screen is not given.
 constexpr int kHeadlessScreenWidth = 1920;
 constexpr int kHeadlessScreenHeight = 1080;
-// --screen sizes must fit the program's signed 16-bit client coordinates.
-constexpr int kMaxScreenSide = 32767;
 
 enum class CommandAction { Run, Help, Version, Error };
 
@@ -27,14 +27,15 @@ struct CommandLine {
   bool screenGiven = false;
   int screenWidth = 0, screenHeight = 0;  // only when screenGiven
   std::string scriptPath;                 // headless: empty for none
-  int frames = -1;                        // headless: -1 when --frames is not given
+  int frames = -1;                        // headless: >= 1, or -1 when --frames is not given
   std::string shotPath;                   // headless: written at exit
   bool stats = false;                     // headless
   std::string objectPath;                 // empty: the startup dialog asks
 };
 
 // Parses argv[1..argc-1]. Options may come in any order; "--" ends the options, so an
-// OBJECT may start with '-'. --help or --version wins over the arguments after it.
+// OBJECT may start with '-' (but may not be empty). --screen takes sizes from
+// kMinScreenWidth x kMinScreenHeight to kMaxScreenSide x kMaxScreenSide. --help or --version wins over the arguments after it.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The text of --help.

@@ -1,5 +1,10 @@
 // The command of each button, run at the end of the message that activated it.
 
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+
 #include "fileio/writer_3ds.h"
 #include "fileio/writer_asc.h"
 #include "maps/bump_map.h"
@@ -32,6 +37,27 @@ void randomLights(Program& program, Platform& platform) {
   normalizeLights(program.lights);
   buildLightMap(program.lights, program.maps.lightMap.data());
   buildEnvironmentMap(program.lights, program.maps.environmentMap.data());
+}
+
+// "save obj.": both files, each replacing its old one only when complete. A file that
+// cannot be written keeps its old contents; the user is told which and why in one message
+// box, and standard error gets one line per file.
+void saveObject(const Program& program, Platform& platform) {
+  using Writer = bool (*)(const Mesh&, const std::filesystem::path&, std::error_code*);
+  const struct {
+    const char* name;
+    Writer write;
+  } files[] = {{"object.asc", writeObjectAsc}, {"object.3ds", writeObject3ds}};
+  std::string message;
+  for (const auto& file : files) {
+    std::error_code error;
+    if (file.write(program.mesh, {}, &error)) continue;
+    const std::string reason = error ? error.message() : "unknown error";
+    std::cerr << "karvex: cannot save '" << file.name << "': " << reason << "\n";
+    if (!message.empty()) message += "\n";
+    message += "Could not save " + std::string(file.name) + ": " + reason + ".";
+  }
+  if (!message.empty()) platform.messageBox(message.c_str());
 }
 
 // Clears the caption strip by stretching one black pixel over it.
@@ -75,10 +101,7 @@ void dispatchCommand(Program& program, Platform& platform) {
       remakeTexture(program);
       remakeBumpMap(program);
       break;
-    case kSaveObject:
-      writeObjectAsc(program.mesh);
-      writeObject3ds(program.mesh);
-      break;
+    case kSaveObject: saveObject(program, platform); break;
     case kCurrentObject: buildCurrentObject(program); break;
     case kRandomShadow: randomizeShadow(program.lights, program.random, platform.timeStamp()); break;
     case kSetTextureColour:

@@ -1,10 +1,14 @@
 // Keys "N" and "M" (load or merge a 3DS object) and "X" (load a raw texture).
 
-#include <algorithm>
+#include <iostream>
+#include <new>
+#include <string>
+#include <utility>
 
 #include "fileio/file_bytes.h"
 #include "fileio/raw_texture.h"
 #include "fileio/reader_3ds.h"
+#include "mesh/merge.h"
 #include "shell/shell.h"
 
 namespace karvex {
@@ -15,65 +19,93 @@ constexpr FileFilter kRawFilters[] = {
     {"All files (*.*)", "*.*"},
 };
 
+// The path as it goes into a one-line message: control bytes become \xNN.
+std::string printablePath(const std::string& path) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 0xF];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
-std::optional<uint16_t> loadObjectFile(Program& program, Platform& platform, LoadMode mode) {
+void reportLoadFailure(const char* what, const std::string& path, const LoadFailure& failure) {
+  std::cerr << "karvex: cannot load " << what << " '" << printablePath(path)
+            << "': " << describeLoadFailure(failure) << "\n";
+}
+
+bool loadObjectFile(Program& program, Platform& platform, LoadMode mode) {
   ShellState& shell = program.shell;
-  Mesh& mesh = program.mesh;
-  if (!platform.openFileDialog(kObjectFilters, 3, shell.objectDialogName)) return std::nullopt;
+  if (!platform.openFileDialog(kObjectFilters, 3, shell.objectDialogName)) return false;
+  const std::string& path = shell.objectDialogName;
+  // Nothing is shown for a refused file; standard error says why.
+  LoadFailure failure;
+  const auto refuse = [&](LoadProblem problem) {
+    if (problem != LoadProblem::None) failure = {problem, 0, {}};
+    reportLoadFailure("object", path, failure);
+    return false;
+  };
 
   ObjectFileImage image;
-  if (!readWholeFile(shell.objectDialogName, image.bytes)) return std::nullopt;
-  const std::optional<MeshCounts> counts = read3dsCounts(image.bytes.data(), image.bytes.size());
-  if (!counts) return std::nullopt;  // this flow reads 3DS files only
+  if (!readWholeFile(path, image.bytes, &failure)) return refuse(LoadProblem::None);
+  const std::optional<MeshCounts> counts =
+      read3dsCounts(image.bytes.data(), image.bytes.size(), &failure);
+  if (!counts) return refuse(LoadProblem::None);  // this flow reads 3DS files only
 
-  const uint32_t oldVertices = mode == LoadMode::Merge ? mesh.vertexCount : 0;
-  const uint32_t oldFaces = mode == LoadMode::Merge ? mesh.faceCount : 0;
-  if (oldVertices + counts->vertices > kMaxMeshElements ||
-      oldFaces + counts->faces > kMaxMeshElements) {
-    return std::nullopt;
+  // The new object in a mesh of its own; the current mesh changes only once it is complete.
+  const TexMapping mapping = currentTexMapping(program.controls);
+  Mesh loaded;
+  loaded.vertexCount = static_cast<uint16_t>(counts->vertices);
+  loaded.faceCount = static_cast<uint16_t>(counts->faces);
+  try {
+    allocateMesh(loaded);
+    if (!read3dsMesh(image.bytes.data(), image.bytes.size(), loaded.positions.data(),
+                     loaded.faces.data())) {
+      return refuse(LoadProblem::NotA3dsObject);  // not reached: the counts accepted it
+    }
+    if (mode == LoadMode::Replace) refreshMesh(loaded, mapping);  // mergedCount stays 0
+  } catch (const std::bad_alloc&) {
+    return refuse(LoadProblem::OutOfMemory);
   }
-
-  std::vector<Vector3f> positions(oldVertices + counts->vertices + kVertexSlack, Vector3f{});
-  std::vector<FaceIndices> faces(oldFaces + counts->faces + kFaceSlack, FaceIndices{});
   if (mode == LoadMode::Merge) {
-    std::copy_n(mesh.faces.begin(), oldFaces, faces.begin());
-    std::copy_n(mesh.positions.begin(), oldVertices, positions.begin());
-    normalizeToUnitBox(positions.data(), oldVertices);
+    switch (mergeMesh(program.mesh, loaded, mapping)) {
+      case MergeOutcome::Merged: break;
+      case MergeOutcome::TooLarge: return refuse(LoadProblem::TooManyElements);
+      case MergeOutcome::OutOfMemory: return refuse(LoadProblem::OutOfMemory);
+    }
+  } else {
+    program.mesh = std::move(loaded);
   }
-  if (!read3dsMesh(image.bytes.data(), image.bytes.size(), positions.data() + oldVertices,
-                   faces.data() + oldFaces)) {
-    return std::nullopt;
-  }
-  normalizeToUnitBox(positions.data() + oldVertices, counts->vertices);
-  for (uint32_t f = oldFaces; f < oldFaces + counts->faces; ++f) {
-    faces[f].a = static_cast<uint16_t>(faces[f].a + oldVertices);
-    faces[f].b = static_cast<uint16_t>(faces[f].b + oldVertices);
-    faces[f].c = static_cast<uint16_t>(faces[f].c + oldVertices);
-  }
-
-  mesh.vertexCount = static_cast<uint16_t>(oldVertices + counts->vertices);
-  mesh.faceCount = static_cast<uint16_t>(oldFaces + counts->faces);
-  mesh.positions = std::move(positions);
-  mesh.faces = std::move(faces);
-  allocateDerived(mesh);
 
   image.kind = ObjectKind::ThreeDS;
   shell.objectFile = std::move(image);
   platform.requestRepaint();
-  return static_cast<uint16_t>(counts->vertices);
+  return true;
 }
 
 void loadRawTexture(Program& program, Platform& platform) {
   ShellState& shell = program.shell;
   if (!platform.openFileDialog(kRawFilters, 2, shell.textureDialogName)) return;
-  if (!readWholeFile(shell.textureDialogName, shell.rawTextureBuffer) ||
-      !loadRawTextureBytes(shell.rawTextureBuffer.data(), shell.rawTextureBuffer.size(),
-                           program.maps.textureImage.data())) {
+  // Only the first 786,432 bytes are used, so only they are read, whatever the file's size.
+  LoadFailure failure;
+  if (!readFilePrefix(shell.textureDialogName, kRawTextureBytes, shell.rawTextureBuffer,
+                      &failure)) {
     shell.rawTextureBuffer.clear();
+    reportLoadFailure("texture", shell.textureDialogName, failure);
     platform.messageBox(kBadRawTextureMessage);
     return;
   }
+  loadRawTextureBytes(shell.rawTextureBuffer.data(), shell.rawTextureBuffer.size(),
+                      program.maps.textureImage.data());
   platform.requestRepaint();
 }
 

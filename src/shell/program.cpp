@@ -3,13 +3,16 @@
 #include "shell/program.h"
 
 #include <chrono>
+#include <new>
 
 #include "shell/shell.h"
 
 namespace karvex {
 
-int runProgram(Platform& platform, const ProgramOptions& options, RunStatistics* statistics) {
-  Program program;
+namespace {
+
+int runStartedProgram(Program& program, Platform& platform, const ProgramOptions& options,
+                      RunStatistics* statistics) {
   const int status = startProgram(program, platform, options);
   if (status >= 0) return status;
 
@@ -28,8 +31,24 @@ int runProgram(Platform& platform, const ProgramOptions& options, RunStatistics*
     statistics->vertexCount = program.mesh.vertexCount;
     statistics->faceCount = program.mesh.faceCount;
   }
-  platform.destroyWindow();
   return exitCode;
+}
+
+}  // namespace
+
+int runProgram(Platform& platform, const ProgramOptions& options, RunStatistics* statistics) {
+  // A failed allocation ends the program with a message, wherever it happens; the loads and
+  // the startup surfaces catch their own and say more.
+  int status = kExitOk;
+  try {
+    Program program;
+    status = runStartedProgram(program, platform, options, statistics);
+  } catch (const std::bad_alloc&) {
+    platform.messageBox(kOutOfMemoryMessage);
+    status = kExitBadObject;
+  }
+  platform.destroyWindow();
+  return status;
 }
 
 }  // namespace karvex

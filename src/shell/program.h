@@ -22,7 +22,8 @@ struct RunStatistics {
 };
 
 // Runs startup and the main loop until the quit message; returns the exit status
-// (0 after a quit or a cancelled startup dialog, 1 when the startup object is unreadable).
+// (0 after a quit or a cancelled startup dialog; 1 when the startup object is unreadable,
+// the screen is too small, or memory ran out, each after a message box).
 int runProgram(Platform& platform, const ProgramOptions& options, RunStatistics* statistics);
 
 }  // namespace karvex

@@ -3,7 +3,9 @@
 // records and the platform seam.
 
 #include <optional>
+#include <string>
 
+#include "fileio/load_failure.h"
 #include "shell/app_state.h"
 #include "shell/platform/platform.h"
 #include "shell/program.h"
@@ -15,6 +17,7 @@ constexpr int kExitBadObject = 1;
 
 constexpr const char* kBadObjectMessage = "Not an 3d object file or read error.";
 constexpr const char* kBadRawTextureMessage = "Not an RAW 512X512 file or read error.";
+constexpr const char* kOutOfMemoryMessage = "Karvex ran out of memory and has to end.";
 
 // The filters of the object dialog, at startup and for keys "N" and "M".
 inline constexpr FileFilter kObjectFilters[] = {
@@ -41,11 +44,16 @@ void dispatchCommand(Program& program, Platform& platform);
 void showModeCaption(const Program& program, Platform& platform);
 
 enum class LoadMode { Replace, Merge };
-// Keys "N" and "M": dialog, read, install. Returns the number of vertices read, or nothing
-// when the dialog was cancelled or the file refused (then nothing has changed).
-std::optional<uint16_t> loadObjectFile(Program& program, Platform& platform, LoadMode mode);
-// Key "X": a 512 x 512 raw image becomes the texture.
+// Keys "N" and "M": dialog, read, then the new object replaces the mesh (mergedCount 0) or
+// is merged into it (mergeMesh), refreshed either way, and becomes the kept object file.
+// False when the dialog was cancelled or the file refused: then nothing has changed.
+bool loadObjectFile(Program& program, Platform& platform, LoadMode mode);
+// Key "X": a 512 x 512 raw image becomes the texture. Only its first 786,432 bytes are read.
 void loadRawTexture(Program& program, Platform& platform);
+
+// One line on standard error for a file that could not be loaded:
+// "karvex: cannot load WHAT 'PATH': REASON" (control bytes of the path escaped).
+void reportLoadFailure(const char* what, const std::string& path, const LoadFailure& failure);
 
 // The object of the current "cur object" option; mergedCount becomes 0.
 void buildCurrentObject(Program& program);

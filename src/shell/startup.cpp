@@ -1,11 +1,15 @@
 // Startup: sizes from the screen, surfaces, the window, the startup object, the maps and
 // the panel, in that order.
 
+#include <new>
+#include <string>
+
 #include "fileio/file_bytes.h"
 #include "maps/bump_map.h"
 #include "maps/textures.h"
 #include "panel/panel.h"
 #include "panel/plot.h"
+#include "shell/screen_limits.h"
 #include "shell/shell.h"
 
 namespace karvex {
@@ -24,14 +28,19 @@ int loadStartupObject(Program& program, Platform& platform, const ProgramOptions
     path = shell.objectDialogName;
   }
   ObjectFileImage image;
-  bool loaded = readWholeFile(path, image.bytes);
+  LoadFailure failure;
+  bool loaded = readWholeFile(path, image.bytes, &failure);
   if (loaded) {
     image.kind = classifyObjectFile(image.bytes.data(), image.bytes.size());
-    loaded = rebuildFromObjectFile(image, program.mesh, currentTexMapping(program.controls));
+    loaded = rebuildFromObjectFile(image, program.mesh, currentTexMapping(program.controls),
+                                   &failure);
   }
   if (!loaded) {
     // A file that cannot be read or holds no object ends the program with a failure
-    // status (the message alone would otherwise be the only sign of it).
+    // status (the message alone would otherwise be the only sign of it); standard error
+    // says why.
+    if (failure.problem == LoadProblem::NotA3dsObject) failure.problem = LoadProblem::NotAnObject;
+    reportLoadFailure("object", path, failure);
     platform.messageBox(kBadObjectMessage);
     platform.destroyWindow();
     return kExitBadObject;
@@ -53,15 +62,31 @@ void computeScreenLayout(ShellState& shell, int screenWidth, int screenHeight) {
 int startProgram(Program& program, Platform& platform, const ProgramOptions& options) {
   ShellState& shell = program.shell;
 
-  // Sizes and surfaces. Screens below 404 x 102 leave no view; they are refused.
+  // Sizes and surfaces. A screen below kMinScreenWidth x kMinScreenHeight has no room for
+  // the panel, the curve editor and a view beside them: it is refused.
   int screenWidth = 0, screenHeight = 0;
   platform.screenSize(screenWidth, screenHeight);
-  if (screenWidth < 408 || screenHeight < 104) {
-    platform.messageBox("The screen is too small for Karvex.");
+  if (screenWidth < kMinScreenWidth || screenHeight < kMinScreenHeight) {
+    const std::string message = "The screen is too small for Karvex: it needs at least " +
+                                std::to_string(kMinScreenWidth) + " x " +
+                                std::to_string(kMinScreenHeight) + " pixels, this one has " +
+                                std::to_string(screenWidth) + " x " +
+                                std::to_string(screenHeight) + ".";
+    platform.messageBox(message.c_str());
     return kExitBadObject;
   }
   computeScreenLayout(shell, screenWidth, screenHeight);
-  allocateViewSurfaces(program.surfaces, shell.viewWidth, shell.viewHeight);
+  try {
+    allocateViewSurfaces(program.surfaces, shell.viewWidth, shell.viewHeight);
+  } catch (const std::bad_alloc&) {
+    program.surfaces = ViewSurfaces{};
+    const std::string message = "Not enough memory for the view of a " +
+                                std::to_string(shell.screenWidth) + " x " +
+                                std::to_string(shell.screenHeight) +
+                                " screen; a smaller --screen needs less.";
+    platform.messageBox(message.c_str());
+    return kExitBadObject;
+  }
 
   if (!platform.createWindow("Karvex", "Tessaran SSE3", shell.screenWidth,
                              shell.screenHeight + kCaptionHeight)) {

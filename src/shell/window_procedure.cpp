@@ -3,12 +3,12 @@
 
 #include "maps/textures.h"
 #include "panel/panel.h"
+#include "panel/virtual_keys.h"
 #include "shell/shell.h"
 
 namespace karvex {
 namespace {
 
-constexpr uint16_t kKeyEscape = 0x1B;
 constexpr uint16_t kKeyMerge = 'M';
 constexpr uint16_t kKeyReplace = 'N';
 constexpr uint16_t kKeyRawTexture = 'X';
@@ -101,19 +101,10 @@ void keyDown(Program& program, Platform& platform, uint16_t key) {
   }
   switch (key) {
     case kKeyMerge:
-      if (const std::optional<uint16_t> added = loadObjectFile(program, platform, LoadMode::Merge)) {
-        Mesh& mesh = program.mesh;
-        // The last four faces of the combined list are dropped; at least one face stays.
-        mesh.faceCount = static_cast<uint16_t>(mesh.faceCount > 4 ? mesh.faceCount - 4 : 1);
-        mesh.mergedCount = *added;
-        refreshMesh(mesh, currentTexMapping(program.controls));
-      }
+      loadObjectFile(program, platform, LoadMode::Merge);
       break;
     case kKeyReplace:
-      if (loadObjectFile(program, platform, LoadMode::Replace)) {
-        program.mesh.mergedCount = 0;
-        refreshMesh(program.mesh, currentTexMapping(program.controls));
-      }
+      loadObjectFile(program, platform, LoadMode::Replace);
       break;
     case kKeyRawTexture:
       loadRawTexture(program, platform);

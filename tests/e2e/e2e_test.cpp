@@ -178,9 +178,11 @@ class Karvex : public ::testing::Test {
 
   fs::path file(const std::string& name) const { return dir_ / name; }
 
-  // Runs karvex with these arguments in the test's directory.
-  RunResult run(const std::vector<std::string>& arguments) const {
-    std::string command = "cd " + shellQuoted(dir_.string()) + " && " + shellQuoted(kBinary);
+  // Runs karvex with these arguments in the test's directory, after the shell commands of
+  // prefix (such as a ulimit) when given.
+  RunResult run(const std::vector<std::string>& arguments, const std::string& prefix = "") const {
+    std::string command = "cd " + shellQuoted(dir_.string()) + " && " + prefix +
+                          (prefix.empty() ? "" : " && ") + shellQuoted(kBinary);
     for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
     command += " >stdout.txt 2>stderr.txt";
     const int raw = std::system(command.c_str());
@@ -376,7 +378,13 @@ TEST_F(Karvex, FailedLoadsChangeNothing) {
   const RunResult result = runScript(script, samplePath(kTorusKnot));
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(firstLine(result.out), meshLine(kTorusKnot.vertices, kTorusKnot.faces));
-  EXPECT_EQ(result.err, "") << "a failed load shows no message";
+  // No message box: only one line of reason on standard error per refused file.
+  EXPECT_EQ(result.err, "karvex: cannot load object '" + file("notes.txt").string() +
+                            "': not a 3DS object\n"
+                            "karvex: cannot load object '" + samplePath(kRing) +
+                            "': not a 3DS object\n"
+                            "karvex: cannot load object '" + file("missing.3ds").string() +
+                            "': no such file\n");
 
   const Image before = png("before.png");
   ASSERT_EQ(before.width, kScreenWidth);
@@ -391,7 +399,9 @@ TEST_F(Karvex, BadRawTextureShowsItsMessageAndGoesOn) {
   const RunResult result =
       runScript("key X\nopen notes.txt\nwait 2\n", samplePath(kSpheres));
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "Not an RAW 512X512 file or read error.\n");
+  EXPECT_EQ(result.err,
+            "karvex: cannot load texture 'notes.txt': smaller than 786,432 bytes\n"
+            "Not an RAW 512X512 file or read error.\n");
   EXPECT_EQ(firstLine(result.out), meshLine(kSpheres.vertices, kSpheres.faces));
 }
 
@@ -414,6 +424,8 @@ TEST_F(Karvex, SavedObjectsReadBackWithTheSameCounts) {
 TEST_F(Karvex, StartupAndCommandLineFailures) {
   writeFile(file("notes.txt"), "no object in here\n");
   writeFile(file("empty.asc"), "");
+  writeFile(file("huge.3ds"), "MM");
+  fs::resize_file(file("huge.3ds"), uint64_t{2} << 30);  // sparse: refused from its size
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
@@ -431,6 +443,13 @@ TEST_F(Karvex, StartupAndCommandLineFailures) {
       {"text object", with({"--frames", "1", "notes.txt"}), nullptr, 1, kBadObjectMessage},
       {"empty object", with({"--frames", "1", "empty.asc"}), nullptr, 1, kBadObjectMessage},
       {"missing object", with({"--frames", "1", "missing.3ds"}), nullptr, 1, kBadObjectMessage},
+      // Standard error says why, after the message box's text.
+      {"why a text object fails", with({"--frames", "1", "notes.txt"}), nullptr, 1,
+       "karvex: cannot load object 'notes.txt': not a 3DS or ASC object\n"},
+      {"why a missing object fails", with({"--frames", "1", "missing.3ds"}), nullptr, 1,
+       "karvex: cannot load object 'missing.3ds': no such file\n"},
+      {"why a 2 GB object fails", with({"--frames", "1", "huge.3ds"}), nullptr, 1,
+       "karvex: cannot load object 'huge.3ds': larger than 256 MiB\n"},
       {"dialog answered with a text file", with({"--script", "script.txt"}), "open notes.txt\n", 1,
        kBadObjectMessage},
       {"dialog cancelled", with({"--script", "script.txt"}), "open cancel\nwait 5\n", 0, ""},
@@ -441,6 +460,13 @@ TEST_F(Karvex, StartupAndCommandLineFailures) {
        "--shot"},
       {"bad --screen", {"--headless", "--screen", "800", samplePath(kSpheres)}, nullptr, 2,
        "--screen"},
+      {"--screen below the minimum", {"--headless", "--screen", "406x103", samplePath(kSpheres)},
+       nullptr, 2, "from 640x500 to 8192x8192"},
+      {"--screen above the maximum",
+       {"--headless", "--screen", "32767x32767", samplePath(kSpheres)}, nullptr, 2,
+       "from 640x500 to 8192x8192"},
+      {"--frames 0", with({"--frames", "0", samplePath(kSpheres)}), nullptr, 2, "--frames"},
+      {"empty OBJECT", with({"--frames", "1", ""}), nullptr, 2, "OBJECT is an empty file name"},
       {"script error", with({"--script", "script.txt", samplePath(kSpheres)}),
        "wait 1\n# a comment\nfrobnicate 3\n", 2, "script.txt:3"},
       {"missing script", with({"--script", "nothing.txt", samplePath(kSpheres)}), nullptr, 2,
@@ -462,6 +488,33 @@ TEST_F(Karvex, StartupAndCommandLineFailures) {
     }
     EXPECT_EQ(result.out, "") << c.what;
   }
+}
+
+// Sanitizer runtimes reserve far more address space than any limit below leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST_F(Karvex, SurfacesThatDoNotFitInMemoryEndWithAMessage) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer runtime needs more address space";
+  // The largest screen needs about 3.3 GB of view surfaces; 1.5 GB of address space is
+  // plenty for everything else.
+  const RunResult result = run({"--headless", "--screen", "8192x8192", "--frames", "1",
+                                samplePath(kSpheres)},
+                               "ulimit -v 1500000");
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("Not enough memory for the view of a 8192 x 8192 screen"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.out, "");
 }
 
 TEST_F(Karvex, HelpAndVersion) {

@@ -318,6 +318,13 @@ TEST(Reader3ds, RejectsMalformedImagesWithoutWriting) {
   for (const RejectedImage& c : rejectedImages()) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(read3dsCounts(c.image.data(), c.image.size()));
+    // Every rejection has a reason; a damaged byte lies inside the image.
+    LoadFailure failure;
+    EXPECT_FALSE(read3dsCounts(c.image.data(), c.image.size(), &failure));
+    EXPECT_NE(failure.problem, LoadProblem::None);
+    if (failure.problem == LoadProblem::Damaged) {
+      EXPECT_LT(failure.amount, c.image.size());
+    }
     std::vector<Vector3f> positions(70000, Vector3f{7, 7, 7});
     std::vector<FaceIndices> faces(70000, FaceIndices{7, 7, 7});
     EXPECT_FALSE(read3dsMesh(c.image.data(), c.image.size(), positions.data(), faces.data()));

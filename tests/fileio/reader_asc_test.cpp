@@ -187,6 +187,16 @@ TEST(ReaderAsc, RejectsTextsWithoutWhatTheSearchesNeed) {
     SCOPED_TRACE(c.name);
     ReadMesh mesh;
     EXPECT_EQ(readBoth(c.text, mesh), c.outcome);
+    // Every rejection has a reason; a damaged byte lies inside the text or at its end.
+    LoadFailure failure;
+    std::vector<Vector3f> positions(70000);
+    std::vector<FaceIndices> faces(70000);
+    EXPECT_FALSE(readAscMesh(c.text.data(), c.text.size(), positions.data(), faces.data(),
+                             &failure));
+    EXPECT_NE(failure.problem, LoadProblem::None);
+    if (failure.problem == LoadProblem::Damaged) {
+      EXPECT_LE(failure.amount, c.text.size());
+    }
   }
 }
 

@@ -1,4 +1,9 @@
+// The sample objects: counts, valid faces, object offsets and their texture coordinates.
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +15,7 @@
 #include "fileio/object_file.h"
 #include "fileio/reader_3ds.h"
 #include "fileio/reader_asc.h"
+#include "mesh/tex_coords.h"
 
 namespace karvex {
 namespace {
@@ -84,6 +90,28 @@ TEST(Samples, SecondObjectOfSpheresIsOffset) {
     EXPECT_GE(faces[j].b, 362);
     EXPECT_GE(faces[j].c, 362);
   }
+}
+
+// The ring lies in the plane x = 0, written partly as -0.000000: every vertex gets the
+// spherical u of its angle with zeros taken as +0, so the vertices on the far side of the
+// seam (z < 0) get 384, not 128, and those on the y axis the middle column 256.
+TEST(Samples, SphericalCoordinatesOfTheRingIgnoreTheSignOfZero) {
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(readWholeFile(std::string(KARVEX_SOURCE_DIR) + "/samples/ring.asc", bytes));
+  ObjectFileImage image{bytes, classifyObjectFile(bytes.data(), bytes.size())};
+  Mesh mesh;
+  ASSERT_TRUE(rebuildFromObjectFile(image, mesh, TexMapping::Spherical));
+  int negativeZeros = 0;
+  for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+    const Vector3f p = mesh.positions[i];
+    negativeZeros += std::signbit(p.x) && p.x == 0.0f;
+    const double x = p.x == 0.0f ? 0.0 : p.x;  // +0 for either zero
+    const double z = p.z == 0.0f ? 0.0 : p.z;
+    const double u = 256.0 * std::atan2(x, z) / (2.0 * std::numbers::pi) + 256.0;
+    EXPECT_EQ(mesh.texCoords[i].u, static_cast<int16_t>(std::nearbyint(u)))
+        << "vertex " << i << " (" << p.x << ", " << p.y << ", " << p.z << ")";
+  }
+  EXPECT_GT(negativeZeros, 0);  // the sample does hold the case
 }
 
 }  // namespace

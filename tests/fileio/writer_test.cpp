@@ -16,6 +16,7 @@
 #include "fileio/reader_asc.h"
 #include "fileio/writer_3ds.h"
 #include "fileio/writer_asc.h"
+#include "fileio/writer_file.h"
 
 namespace karvex {
 namespace {
@@ -290,6 +291,80 @@ TEST_F(WriterFiles, FailedWriteReturnsFalseAndKeepsWhatWasThere) {
   EXPECT_FALSE(writeObject3ds(broken, dir_ / "sub"));
   EXPECT_EQ(contents(dir_ / "sub" / "object.asc"), "old text");
   EXPECT_FALSE(fs::exists(dir_ / "sub" / "object.3ds"));
+}
+
+TEST_F(WriterFiles, KeepsThePermissionBitsOfTheReplacedFile) {
+  const fs::perms cases[] = {
+      fs::perms::owner_read | fs::perms::owner_write,  // 600
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,  // 640
+      fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read,   // 744
+  };
+  const Mesh mesh = exampleMesh();
+  for (const fs::perms mode : cases) {
+    for (const char* name : {"object.asc", "object.3ds"}) {
+      put(dir_ / name, "old");
+      fs::permissions(dir_ / name, mode);
+    }
+    ASSERT_TRUE(writeObjectAsc(mesh, dir_));
+    ASSERT_TRUE(writeObject3ds(mesh, dir_));
+    for (const char* name : {"object.asc", "object.3ds"}) {
+      EXPECT_EQ(fs::status(dir_ / name).permissions() & fs::perms::all, mode) << name;
+      EXPECT_NE(contents(dir_ / name), "old") << name;
+    }
+  }
+}
+
+TEST_F(WriterFiles, ReplacesASymbolicLinkInsteadOfFollowingIt) {
+  fs::create_directories(dir_ / "elsewhere");
+  const fs::path linked = dir_ / "elsewhere" / "precious.txt";
+  put(linked, "keep me");
+  fs::permissions(linked, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(linked, dir_ / "object.3ds");
+  fs::create_symlink(dir_ / "elsewhere" / "dangling", dir_ / "object.asc");
+
+  const Mesh mesh = exampleMesh();
+  ASSERT_TRUE(writeObject3ds(mesh, dir_));
+  ASSERT_TRUE(writeObjectAsc(mesh, dir_));
+  for (const char* name : {"object.asc", "object.3ds"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / name))) << name;
+  }
+  const std::vector<uint8_t> bytes = buildObject3ds(mesh);
+  EXPECT_EQ(contents(dir_ / "object.3ds"), std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(contents(linked), "keep me");
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "dangling"));
+}
+
+TEST_F(WriterFiles, FailuresSayWhyAndKeepTheOldFiles) {
+  const Mesh mesh = exampleMesh();
+  // A directory where the file should go (this fails for root too).
+  fs::create_directories(dir_ / "object.3ds");
+  put(dir_ / "object.3ds" / "keep", "b");
+  std::error_code error;
+  EXPECT_FALSE(writeObject3ds(mesh, dir_, &error));
+  EXPECT_EQ(error, std::errc::is_a_directory) << error.message();
+  EXPECT_EQ(contents(dir_ / "object.3ds" / "keep"), "b");
+
+  EXPECT_FALSE(writeObjectAsc(mesh, dir_ / "missing", &error));
+  EXPECT_EQ(error, std::errc::no_such_file_or_directory) << error.message();
+  EXPECT_EQ(entries(), (std::vector<std::string>{"object.3ds"}));
+
+  // A read-only directory; root writes into it regardless.
+  fs::create_directories(dir_ / "locked");
+  put(dir_ / "locked" / "object.asc", "old text");
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const bool wrote = writeObjectAsc(mesh, dir_ / "locked", &error);
+  fs::permissions(dir_ / "locked", fs::perms::owner_all);
+  if (!wrote) {
+    EXPECT_EQ(error, std::errc::permission_denied) << error.message();
+    EXPECT_EQ(contents(dir_ / "locked" / "object.asc"), "old text");
+  }
+}
+
+TEST(WriteAllAndClose, AFullDiskIsReported) {
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  const std::vector<char> data(1 << 16, 'x');
+  EXPECT_EQ(writeAllAndClose(full, data.data(), data.size()), std::errc::no_space_on_device);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// Planar and spherical texture coordinates, rounding, saturation and signed zeros.
+
 #include "mesh/tex_coords.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,15 @@ TEST(TexCoordFor, Projections) {
       {{0, 0, -1}, TexMapping::Spherical, 384, 256},  // atan2(0, -1) = pi
       {{-1, 0, 0}, TexMapping::Spherical, 192, 256},
       {{0, 0, 0}, TexMapping::Spherical, 256, 256},  // origin: chosen middle row
+      // Signed zeros: the angle stays in (-pi, pi] and atan2(0, 0) = 0 for either sign.
+      {{-0.0f, 0, -1}, TexMapping::Spherical, 384, 256},
+      {{-0.0f, 0, -0.5f}, TexMapping::Spherical, 384, 256},
+      {{0, 1, -0.0f}, TexMapping::Spherical, 256, 320},
+      {{-0.0f, -1, -0.0f}, TexMapping::Spherical, 256, 192},
+      {{-0.0f, 0, 1}, TexMapping::Spherical, 256, 256},
+      {{-0.0f, -0.0f, -0.0f}, TexMapping::Spherical, 256, 256},
+      {{-1, 0, -0.0f}, TexMapping::Spherical, 192, 256},
+      {{1, 0, -0.0f}, TexMapping::Spherical, 320, 256},
   };
   for (const Case& c : cases) {
     const TexCoord t = texCoordFor(c.p, c.mapping);

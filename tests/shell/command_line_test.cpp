@@ -1,3 +1,5 @@
+// The command-line parser: accepted forms, --help and --version, and the errors.
+
 #include "shell/command_line.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +37,9 @@ TEST(CommandLine, AcceptsBothForms) {
        true, 0, 0, "", 10, "out.png", true, "t.3ds"},
       {{"--stats", "--script", "s.txt", "--headless", "--screen", "800x600"},
        true, 800, 600, "s.txt", -1, "", true, ""},
-      {{"--headless", "--frames", "0"}, true, 0, 0, "", 0, "", false, ""},
+      {{"--headless", "--frames", "1"}, true, 0, 0, "", 1, "", false, ""},
+      {{"--screen", "640x500"}, false, 640, 500, "", -1, "", false, ""},
+      {{"--screen", "8192x8192"}, false, 8192, 8192, "", -1, "", false, ""},
       {{"--headless", "--shot", "my shot.png", "--", "-odd name.3ds"},
        true, 0, 0, "", -1, "my shot.png", false, "-odd name.3ds"},
       {{"-"}, false, 0, 0, "", -1, "", false, "-"},
@@ -83,6 +87,13 @@ TEST(CommandLine, RejectsWithAClearMessage) {
       {{"--screen", "1280x"}, "WIDTHxHEIGHT"},
       {{"--screen", "x800"}, "WIDTHxHEIGHT"},
       {{"--screen", "0x800"}, "WIDTHxHEIGHT"},
+      // Sizes outside 640x500 to 8192x8192, with the range in the message.
+      {{"--screen", "639x800"}, "from 640x500 to 8192x8192, not '639x800'"},
+      {{"--screen", "800x499"}, "from 640x500 to 8192x8192"},
+      {{"--screen", "406x103"}, "from 640x500 to 8192x8192"},
+      {{"--screen", "8193x800"}, "from 640x500 to 8192x8192"},
+      {{"--screen", "800x8193"}, "from 640x500 to 8192x8192"},
+      {{"--screen", "32767x32767"}, "from 640x500 to 8192x8192"},
       {{"--screen", "-5x800"}, "WIDTHxHEIGHT"},
       {{"--screen", "1280x800x2"}, "WIDTHxHEIGHT"},
       {{"--screen", "40000x800"}, "WIDTHxHEIGHT"},
@@ -90,6 +101,8 @@ TEST(CommandLine, RejectsWithAClearMessage) {
       {{"--headless", "--frames"}, "--frames needs a value"},
       {{"--headless", "--frames", "ten"}, "--frames wants a number"},
       {{"--headless", "--frames", "-1"}, "--frames wants a number"},
+      {{"--headless", "--frames", "0"}, "--frames wants a number of frames from 1, not '0'"},
+      {{"--headless", "--frames", "00"}, "--frames wants a number"},
       {{"--headless", "--frames", "99999999999"}, "--frames wants a number"},
       {{"--headless", "--frames", "--stats"}, "--frames wants a number"},
       {{"--headless", "--script", "s", "--frames", "3"}, "cannot be combined"},
@@ -101,6 +114,8 @@ TEST(CommandLine, RejectsWithAClearMessage) {
       {{"--frames", "5"}, "--frames needs --headless"},
       {{"--stats", "a.3ds"}, "--stats needs --headless"},
       {{"a.3ds", "b.3ds"}, "more than one OBJECT"},
+      {{""}, "OBJECT is an empty file name"},
+      {{"--headless", "--", ""}, "OBJECT is an empty file name"},
   };
   for (const BadCase& c : cases) {
     const CommandLine line = parse(c.arguments);

@@ -1,3 +1,5 @@
+// The commands of the buttons, run at the end of the message that activated them.
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -126,6 +128,28 @@ TEST_F(CommandsTest, SaveWritesBothFilesThatReadBack) {
   ASSERT_TRUE(ascCounts);
   EXPECT_EQ(ascCounts->vertices, 8u);
   EXPECT_EQ(ascCounts->faces, 12u);
+}
+
+TEST_F(CommandsTest, FailedSaveSaysWhichFileAndWhyAndKeepsTheOldOne) {
+  int exitCode = 0;
+  ASSERT_TRUE(runLoopPass(program, platform, exitCode));
+  // A directory named object.3ds cannot be replaced by a file (not even by root).
+  std::filesystem::create_directories(temp.path() / "object.3ds" / "inside");
+  writeFile(temp.file("object.asc"), "old text");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(temp.path());
+  CapturedStderr errors;
+  activate(program, platform, kSaveObject);
+  std::filesystem::current_path(previous);
+
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0], "Could not save object.3ds: Is a directory.");
+  EXPECT_EQ(errors.text(), "karvex: cannot save 'object.3ds': Is a directory\n");
+  EXPECT_TRUE(std::filesystem::is_directory(temp.path() / "object.3ds" / "inside"));
+  // The other file is written all the same.
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(readWholeFile(temp.file("object.asc"), bytes));
+  EXPECT_TRUE(readAscCounts(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/platform/client_framebuffer.h"
 #include "shell/platform/platform.h"
 #include "shell/platform/posix_worker_threads.h"
 
@@ -38,14 +39,8 @@ class FakePlatform final : public Platform {
   void destroyWindow() override { windowAlive = false; }
   void showBitmap(const uint32_t* pixels, int width, int height, int x, int y, int destWidth,
                   int destHeight) override {
-    for (int row = 0; row < destHeight; ++row) {
-      for (int column = 0; column < destWidth; ++column) {
-        const int cx = x + column, cy = y + row;
-        if (cx < 0 || cy < 0 || cx >= clientWidth || cy >= clientHeight) continue;
-        const int sx = column * width / destWidth, sy = row * height / destHeight;
-        client[static_cast<size_t>(cy) * clientWidth + cx] = pixels[sy * width + sx];
-      }
-    }
+    copyBitmapToClient({client.data(), clientWidth, clientHeight}, pixels, width, height, x, y,
+                       destWidth, destHeight);
   }
   void present() override {}
   bool takeMessage(WindowMessage& message) override {

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "panel/virtual_keys.h"
 #include "shell/platform/headless/headless_platform.h"
 #include "shell/platform/headless/headless_report.h"
 #include "shell/platform/headless/headless_script.h"
 #include "shell/platform/headless/png_writer.h"
+#include "shell/program.h"
 
 namespace karvex {
 namespace {
@@ -73,9 +75,9 @@ TEST(HeadlessScript, ParsesEveryAction) {
     EXPECT_EQ(script.actions[k].line, expected[k].line) << k;
   }
   const std::vector<ScriptAction>& a = script.actions;
-  EXPECT_EQ(a[0].key, 0x70);
+  EXPECT_EQ(a[0].key, kKeyF1);
   EXPECT_EQ(a[0].count, 1);
-  EXPECT_EQ(a[1].key, 0x6B);
+  EXPECT_EQ(a[1].key, kKeyKeypadAdd);
   EXPECT_EQ(a[1].count, 3);
   EXPECT_EQ(a[2].x, 10);
   EXPECT_EQ(a[2].y, -20);
@@ -92,10 +94,12 @@ TEST(HeadlessScript, ParsesEveryAction) {
 
 TEST(HeadlessScript, KeyNames) {
   const std::pair<const char*, int> cases[] = {
-      {"F1", 0x70},     {"F9", 0x78},     {"F10", 0x16},       {"F11", 0x7A},
-      {"F12", 0x7B},    {"Space", 0x20},  {"Tab", 0x09},       {"Escape", 0x1B},
-      {"KP_Add", 0x6B}, {"KP_Subtract", 0x6D}, {"A", 0x41},    {"Z", 0x5A},
-      {"0", 0x30},      {"9", 0x39},      {"0x16", 0x16},      {"0xFF", 0xFF},
+      {"F1", kKeyF1},         {"F9", kKeyF9},   {"F10", kKeyF10},
+      {"F11", kKeyF11},       {"F12", kKeyF12}, {"Space", kKeySpace},
+      {"Tab", kKeyTab},       {"Escape", kKeyEscape},
+      {"KP_Add", kKeyKeypadAdd}, {"KP_Subtract", kKeyKeypadSubtract},
+      {"A", 'A'},             {"Z", 'Z'},       {"0", '0'},
+      {"9", '9'},             {"0x16", 0x16},   {"0xFF", 0xFF},
       {"0x4d", 0x4D},   {"f1", -1},       {"F0", -1},          {"F13", -1},
       {"F01", -1},      {"a", -1},        {"0x", -1},          {"0x0", -1},
       {"0x100", -1},    {"0x1g", -1},     {"Enter", -1},       {"space", -1},
@@ -129,6 +133,35 @@ TEST(HeadlessScript, ErrorsNameTheLine) {
     std::string error;
     EXPECT_FALSE(parseHeadlessScript(text, "test.txt", script, error)) << text;
     EXPECT_EQ(error.rfind(message, 0), 0u) << text << " -> " << error;
+  }
+}
+
+TEST(HeadlessScript, ErrorsQuoteAShortEscapedPartOfTheBadText) {
+  using namespace std::string_literals;
+  const std::string sixty(60, 'Q');
+  std::string sixtyNuls;  // 60 NUL bytes as a message shows them
+  for (int k = 0; k < 60; ++k) sixtyNuls += "\\x00";
+  const std::pair<std::string, std::string> cases[] = {
+      {"jump\x01\x1b[2J", R"(unknown action 'jump\x01\x1B[2J')"},
+      {"key A\0"s, R"(unknown key 'A\x00')"},
+      {"key \xC3\x89t\xC3\xA9", R"(unknown key '\xC3\x89t\xC3\xA9')"},
+      {"key a\\b", R"(unknown key 'a\\b')"},
+      {"key " + sixty, "unknown key '" + sixty + "'"},
+      {"key " + sixty + "R", "unknown key '" + sixty + "'..."},
+      {"key " + std::string(1 << 20, '\0'), "unknown key '" + sixtyNuls + "'..."},
+      {"wait " + std::string(100000, '9'),
+       "wait wants a number of frames, not '" + std::string(60, '9') + "'..."},
+      {"key A 1" + std::string(500, '0'),
+       "key count must be a number from 1 to 1000000, not '1" + std::string(59, '0') + "'..."},
+      {"quit " + std::string(70, '\t') + "x\x7f", R"(unexpected 'x\x7F' after quit)"},
+      {"shot a\0b.png"s, R"(the file name 'a\x00b.png' holds a NUL byte)"},
+      {"open \0"s, R"(the file name '\x00' holds a NUL byte)"},
+  };
+  for (const auto& [text, reason] : cases) {
+    HeadlessScript script;
+    std::string error;
+    EXPECT_FALSE(parseHeadlessScript(text, "test.txt", script, error));
+    EXPECT_EQ(error, "test.txt:1: " + reason);
   }
 }
 
@@ -170,12 +203,12 @@ TEST(HeadlessPlatform, HandsOutOneMessagePerPass) {
       diagnostics);
   using M = MessageKind;
   const std::vector<Pass> expected = {
-      {true, M::KeyDown, 0, 0, 0x41}, {true, M::KeyDown, 0, 0, 0x41},
+      {true, M::KeyDown, 0, 0, 'A'},  {true, M::KeyDown, 0, 0, 'A'},
       {true, M::LeftDown, 5, 6},      {true, M::LeftUp, 5, 6},
       {false},                        {false},
       {true, M::MouseMove, 1, 2},     {true, M::RightDown, 3, 4},
       {true, M::RightUp, 5, 6},       {true, M::LeftUp, 7, 8},
-      {true, M::KeyDown, 0, 0, 0x1B},  // the end of the script: Escape
+      {true, M::KeyDown, 0, 0, kKeyEscape},  // the end of the script: Escape
       {true, M::Quit},                 // and the quit, should Escape not end the program
   };
   const std::vector<Pass> got = drain(platform, static_cast<int>(expected.size()));
@@ -199,7 +232,7 @@ TEST(HeadlessPlatform, PostedQuitComesFirstAndQuitActionEndsTheScript) {
   EXPECT_EQ(message.kind, MessageKind::Quit);
   EXPECT_EQ(message.exitCode, 7);
   ASSERT_TRUE(platform.takeMessage(message));
-  EXPECT_EQ(message.key, 0x42);
+  EXPECT_EQ(message.key, 'B');
   for (int k = 0; k < 2; ++k) {  // "key C" never comes
     ASSERT_TRUE(platform.takeMessage(message));
     EXPECT_EQ(message.kind, MessageKind::Quit);
@@ -207,19 +240,29 @@ TEST(HeadlessPlatform, PostedQuitComesFirstAndQuitActionEndsTheScript) {
   }
 }
 
-TEST(HeadlessPlatform, FramesScriptWaitsThenEscapes) {
-  std::ostringstream diagnostics;
-  HeadlessPlatform platform(1920, 1080, framesScript(5), diagnostics);
-  const std::vector<Pass> got = drain(platform, 4);
-  EXPECT_FALSE(got[0].message);
-  EXPECT_FALSE(got[1].message);
-  EXPECT_FALSE(got[2].message);
-  EXPECT_TRUE(got[3].message);
-  EXPECT_EQ(got[3].key, 0x1B);  // the quit it posts is the fifth pass
-  int width = 0, height = 0;
-  platform.screenSize(width, height);
-  EXPECT_EQ(width, 1920);
-  EXPECT_EQ(height, 1080);
+TEST(HeadlessPlatform, FramesScriptQuitsOnTheLastPass) {
+  for (const int frames : {1, 2, 5}) {
+    std::ostringstream diagnostics;
+    HeadlessPlatform platform(1920, 1080, framesScript(frames), diagnostics);
+    const std::vector<Pass> got = drain(platform, frames);
+    for (int pass = 0; pass + 1 < frames; ++pass) EXPECT_FALSE(got[pass].message) << frames;
+    EXPECT_TRUE(got[frames - 1].message) << frames;
+    EXPECT_EQ(got[frames - 1].kind, MessageKind::Quit) << frames;
+    EXPECT_EQ(platform.scriptStatus(), 0);
+  }
+}
+
+TEST(HeadlessPlatform, FramesRunsExactlyThatManyPasses) {
+  ProgramOptions options;
+  options.objectPath = KARVEX_SOURCE_DIR "/samples/spheres.3ds";
+  for (const int frames : {1, 2, 5}) {
+    std::ostringstream diagnostics;
+    HeadlessPlatform platform(1024, 768, framesScript(frames), diagnostics);
+    RunStatistics statistics;
+    EXPECT_EQ(runProgram(platform, options, &statistics), 0) << diagnostics.str();
+    EXPECT_EQ(statistics.passMilliseconds.size(), static_cast<size_t>(frames));
+    EXPECT_EQ(platform.presentCount(), frames);
+  }
 }
 
 TEST(HeadlessPlatform, DialogsTakeTheNextOpenAnswer) {
@@ -265,7 +308,7 @@ TEST(HeadlessPlatform, DialogsTakeTheNextOpenAnswer) {
   EXPECT_EQ(name, "late.3ds");
 
   ASSERT_TRUE(platform.takeMessage(message));
-  EXPECT_EQ(message.key, 0x1B);
+  EXPECT_EQ(message.key, kKeyEscape);
   EXPECT_EQ(platform.scriptStatus(), 0);
 }
 
@@ -364,7 +407,7 @@ TEST(HeadlessPlatform, ShotAndViewShowTheLastPresentedFrame) {
   platform.showBitmap(second, 3, 2, 0, 30, 3, 2);
   platform.present();
   ASSERT_TRUE(platform.takeMessage(message));
-  EXPECT_EQ(message.key, 0x1B);
+  EXPECT_EQ(message.key, kKeyEscape);
   EXPECT_EQ(platform.viewWidth(), 3);
   EXPECT_EQ(platform.viewHeight(), 2);
 

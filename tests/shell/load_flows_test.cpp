@@ -1,4 +1,8 @@
+// Keys "N", "M" and "X": loads, merges and refusals.
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "shell/shell_fixture.h"
 
@@ -39,19 +43,42 @@ TEST_F(LoadFlowsTest, KeyMMergesAndDropsTheLastFourFaces) {
   }
 }
 
-TEST_F(LoadFlowsTest, MergeOfTinyObjectsKeepsAFaceInsteadOfWrapping) {
-  program.controls.button(kCurrentObject).currentOption = option::kObjectTetrahedron;
-  buildCurrentObject(program);
-  program.mesh.faceCount = 1;
-  const std::string path = temp.file("tiny.3ds");
-  writeFile(path, make3dsObject(3, 1));
-  platform.dialogAnswers.push_back(path);
-  pressKey('M');
-  EXPECT_EQ(program.mesh.faceCount, 1);
-  EXPECT_EQ(program.mesh.mergedCount, 3);
+TEST_F(LoadFlowsTest, MergeOfFourFacesOrFewerLeavesAnEmptyMeshThatDrawsNothing) {
+  struct Case {
+    uint16_t currentFaces, mergedFaces;
+  };
+  // Four faces in all, and fewer: the count stops at 0 instead of wrapping.
+  for (const Case& c : {Case{3, 1}, Case{0, 4}, Case{1, 1}}) {
+    program.controls.button(kCurrentObject).currentOption = option::kObjectTetrahedron;
+    buildCurrentObject(program);
+    program.mesh.faceCount = c.currentFaces;
+    const std::string path = temp.file("tiny.3ds");
+    writeFile(path, make3dsObject(3, c.mergedFaces));
+    platform.dialogAnswers.push_back(path);
+    pressKey('M');
+    ASSERT_EQ(program.mesh.faceCount, 0) << c.currentFaces << " + " << c.mergedFaces;
+    EXPECT_EQ(program.mesh.vertexCount, 7);
+    EXPECT_EQ(program.mesh.mergedCount, 3);
+    EXPECT_EQ(program.mesh.edgeCount, 0u);
+
+    // The face and line modes draw nothing; the node mode still shows the seven vertices.
+    for (const uint8_t mode : {1, 13, 14}) {
+      program.controls.button(kDrawModel).currentOption = mode;
+      int exitCode = 0;
+      ASSERT_TRUE(runLoopPass(program, platform, exitCode));
+      const std::vector<uint32_t>& view = program.surfaces.viewBuffer;
+      const auto lit = std::count_if(view.begin(), view.end(), [](uint32_t p) { return p != 0; });
+      if (mode == 14) {
+        EXPECT_GT(lit, 0) << "mode " << int{mode};
+        EXPECT_LE(lit, 7) << "mode " << int{mode};
+      } else {
+        EXPECT_EQ(lit, 0) << "mode " << int{mode};
+      }
+    }
+  }
 }
 
-TEST_F(LoadFlowsTest, RefusedLoadsChangeNothing) {
+TEST_F(LoadFlowsTest, RefusedLoadsChangeNothingAndSayWhyOnStandardError) {
   const std::string asc = temp.file("object.asc");
   writeFile(asc,
             "Tri-mesh, Vertices: 3 Faces: 1\r\nVertex list:\r\nVertex 0: X: 0 Y: 0 Z: 0\r\n"
@@ -60,17 +87,33 @@ TEST_F(LoadFlowsTest, RefusedLoadsChangeNothing) {
   // Merged into the 8 vertices of the start object, 65,530 more exceed the vertex limit.
   const std::string big = temp.file("big.3ds");
   writeFile(big, make3dsObject(65530, 10));
-  const std::vector<std::string> answers = {"", asc, temp.file("missing.3ds"), big};
-  for (const std::string& answer : answers) {
+  std::filesystem::create_directories(temp.file("folder.3ds"));
+  struct Case {
+    std::string answer;
+    uint16_t key;
+    std::string reason;  // empty: nothing on standard error (the dialog was cancelled)
+  };
+  const Case cases[] = {
+      {"", 'N', ""},
+      {asc, 'N', "not a 3DS object"},
+      {temp.file("missing.3ds"), 'N', "no such file"},
+      {temp.file("folder.3ds"), 'M', "is a directory"},
+      {big, 'M', "more than 65,534 vertices or faces"},
+  };
+  for (const Case& c : cases) {
     const std::vector<Vector3f> positions(program.mesh.positions);
     const std::vector<uint8_t> image = program.shell.objectFile.bytes;
-    platform.dialogAnswers.push_back(answer);
-    pressKey(answer == big ? 'M' : 'N');
-    EXPECT_EQ(program.mesh.vertexCount, 8) << answer;
-    EXPECT_EQ(program.mesh.faceCount, 12) << answer;
-    EXPECT_EQ(program.mesh.positions[5].x, positions[5].x) << answer;
-    EXPECT_EQ(program.shell.objectFile.bytes, image) << answer;
-    EXPECT_TRUE(platform.messageBoxes.empty()) << answer;
+    platform.dialogAnswers.push_back(c.answer);
+    CapturedStderr errors;
+    pressKey(c.key);
+    EXPECT_EQ(program.mesh.vertexCount, 8) << c.answer;
+    EXPECT_EQ(program.mesh.faceCount, 12) << c.answer;
+    EXPECT_EQ(program.mesh.positions[5].x, positions[5].x) << c.answer;
+    EXPECT_EQ(program.shell.objectFile.bytes, image) << c.answer;
+    EXPECT_TRUE(platform.messageBoxes.empty()) << c.answer;
+    EXPECT_EQ(errors.text(), c.reason.empty() ? std::string()
+                                              : "karvex: cannot load object '" + c.answer +
+                                                    "': " + c.reason + "\n");
   }
 }
 
@@ -92,7 +135,12 @@ TEST_F(LoadFlowsTest, RawTextureLoadsAndRefusals) {
 
   program.maps.textureImage[0] = 0x42;
   platform.dialogAnswers.push_back(shortFile);
-  pressKey('X');
+  {
+    CapturedStderr errors;
+    pressKey('X');
+    EXPECT_EQ(errors.text(), "karvex: cannot load texture '" + shortFile +
+                                 "': smaller than 786,432 bytes\n");
+  }
   EXPECT_EQ(program.maps.textureImage[0], 0x42u);
   ASSERT_EQ(platform.messageBoxes.size(), 1u);
   EXPECT_EQ(platform.messageBoxes[0], "Not an RAW 512X512 file or read error.");

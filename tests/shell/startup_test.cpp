@@ -1,3 +1,5 @@
+// Startup: the layout, the derived values, the startup dialog and object, and refusals.
+
 #include <gtest/gtest.h>
 
 #include "shell/shell_fixture.h"
@@ -62,27 +64,76 @@ TEST(Startup, DialogCancelEndsSilentlyWithStatusZero) {
   EXPECT_FALSE(platform.windowAlive);
 }
 
-TEST(Startup, BadObjectShowsTheMessageAndFails) {
+TEST(Startup, ScreensBelowTheMinimumAreRefusedWithTheMinimumNamed) {
   TempDirectory temp;
+  const std::string path = temp.file("a.3ds");
+  writeFile(path, make3dsObject(8, 12));
+  struct Case {
+    int width, height;
+    bool accepted;
+  };
+  const Case cases[] = {{640, 500, true},  {639, 500, false}, {640, 499, false},
+                        {406, 103, false}, {0, 0, false},     {641, 501, true}};
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.screenWidth = c.width;
+    platform.screenHeight = c.height;
+    Program program;
+    ProgramOptions options;
+    options.objectPath = path;
+    const int status = startProgram(program, platform, options);
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    if (c.accepted) {
+      EXPECT_EQ(status, -1);
+      EXPECT_TRUE(platform.messageBoxes.empty());
+      continue;
+    }
+    EXPECT_EQ(status, kExitBadObject);
+    ASSERT_EQ(platform.messageBoxes.size(), 1u);
+    EXPECT_EQ(platform.messageBoxes[0],
+              "The screen is too small for Karvex: it needs at least 640 x 500 pixels, this one "
+              "has " + std::to_string(c.width) + " x " + std::to_string(c.height) + ".");
+    EXPECT_FALSE(platform.windowAlive);
+  }
+}
+
+TEST(Startup, BadObjectShowsTheMessageAndSaysWhyOnStandardError) {
+  TempDirectory temp;
+  std::vector<uint8_t> badIndex = make3dsObject(3, 1);
+  badIndex[badIndex.size() - 4] = 3;  // the third index of the only face
   const struct {
     const char* name;
     std::string contents;
+    std::string reason;
   } cases[] = {
-      {"empty.asc", ""},
-      {"text.asc", "no object here"},
-      {"bad.3ds", "MM\x05\0\0\0"},
-      {"missing.3ds", ""},  // not written below
+      {"empty.asc", "", "not a 3DS or ASC object"},
+      {"text.asc", "no object here", "not a 3DS or ASC object"},
+      {"short.3ds", "MM", "not a 3DS or ASC object"},
+      {"bad.3ds", std::string("MM\x05\0\0\0", 6), "damaged at byte 2"},
+      {"index.3ds", std::string(badIndex.begin(), badIndex.end()),
+       "damaged at byte " + std::to_string(badIndex.size() - 4)},
+      {"none.asc", "Vertices: 0 Faces: 1", "holds no vertices or no faces"},
+      {"many.asc", "Vertices: 65535 Faces: 1", "more than 65,534 vertices or faces"},
+      {"missing.3ds", "", "no such file"},  // not written below
+      {"folder.3ds", "", "is a directory"},  // made a directory below
   };
   for (const auto& c : cases) {
     const std::string path = temp.file(c.name);
-    if (std::string(c.name) != "missing.3ds") writeFile(path, c.contents);
+    const std::string name = c.name;
+    if (name == "folder.3ds") {
+      std::filesystem::create_directories(path);
+    } else if (name != "missing.3ds") {
+      writeFile(path, c.contents);
+    }
     FakePlatform platform;
     Program program;
     ProgramOptions options;
     options.objectPath = path;
+    CapturedStderr errors;
     EXPECT_EQ(startProgram(program, platform, options), kExitBadObject) << c.name;
     ASSERT_EQ(platform.messageBoxes.size(), 1u) << c.name;
     EXPECT_EQ(platform.messageBoxes[0], "Not an 3d object file or read error.");
+    EXPECT_EQ(errors.text(), "karvex: cannot load object '" + path + "': " + c.reason + "\n");
     EXPECT_FALSE(platform.windowAlive);
   }
 }

@@ -15,9 +15,8 @@ enum class MessageKind : uint8_t {
   LeftDown, LeftUp, RightDown, RightUp, MouseMove, KeyDown, Destroy, Quit,
 };
 
-// One window message. Positions are client coordinates; keys are virtual-key codes
-// (F1 0x70 .. F12 0x7B, keypad plus 0x6B and minus 0x6D, Tab, Space, Escape 0x1B, letters
-// by their upper-case code).
+// One window message. Positions are client coordinates; keys are the virtual-key codes of
+// panel/virtual_keys.h.
 struct WindowMessage {
   MessageKind kind;
   int16_t x = 0, y = 0;

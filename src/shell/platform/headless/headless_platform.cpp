@@ -1,19 +1,21 @@
+// The headless backend: script-driven messages, in-memory client framebuffer, PNG output.
+
 #include "shell/platform/headless/headless_platform.h"
 
 #include <x86intrin.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <ostream>
 #include <thread>
 
+#include "panel/virtual_keys.h"
+#include "shell/platform/client_framebuffer.h"
 #include "shell/platform/headless/png_writer.h"
 
 namespace karvex {
 namespace {
 
-constexpr uint16_t kEscapeKey = 0x1B;
 // Largest client area the backend keeps in memory (sides of the 16-bit coordinates).
 constexpr int kMaxClientSide = 32767;
 
@@ -65,8 +67,6 @@ bool HeadlessPlatform::createWindow(const char*, const char*, int clientWidth,
 
 void HeadlessPlatform::destroyWindow() { windowOpen_ = false; }
 
-// Nearest-neighbour stretch: destination column dx (relative to x) takes source column
-// dx * width / destWidth, rows alike. Destination pixels outside the client are dropped.
 void HeadlessPlatform::showBitmap(const uint32_t* pixels, int width, int height, int x, int y,
                                   int destWidth, int destHeight) {
   if (!windowOpen_ || width <= 0 || height <= 0 || destWidth <= 0 || destHeight <= 0) return;
@@ -74,26 +74,8 @@ void HeadlessPlatform::showBitmap(const uint32_t* pixels, int width, int height,
     viewWidth_ = destWidth;
     viewHeight_ = destHeight;
   }
-  const int64_t left = std::max<int64_t>(x, 0);
-  const int64_t top = std::max<int64_t>(y, 0);
-  const int64_t right = std::min<int64_t>(int64_t{x} + destWidth, clientWidth_);
-  const int64_t bottom = std::min<int64_t>(int64_t{y} + destHeight, clientHeight_);
-  if (left >= right || top >= bottom) return;
-
-  const bool sameSize = width == destWidth && height == destHeight;
-  for (int64_t row = top; row < bottom; ++row) {
-    const int64_t sourceRow = (row - y) * height / destHeight;
-    const uint32_t* source = pixels + sourceRow * width;
-    uint32_t* target = client_.data() + row * clientWidth_;
-    if (sameSize) {
-      std::memcpy(target + left, source + (left - x),
-                  static_cast<size_t>(right - left) * sizeof(uint32_t));
-      continue;
-    }
-    for (int64_t column = left; column < right; ++column) {
-      target[column] = source[(column - x) * width / destWidth];
-    }
-  }
+  copyBitmapToClient({client_.data(), clientWidth_, clientHeight_}, pixels, width, height, x, y,
+                     destWidth, destHeight);
 }
 
 void HeadlessPlatform::present() { ++presentCount_; }
@@ -194,7 +176,7 @@ bool HeadlessPlatform::takeMessage(WindowMessage& message) {
   // with the quit message itself.
   if (!escapeSent_) {
     escapeSent_ = true;
-    message = keyMessage(kEscapeKey);
+    message = keyMessage(kKeyEscape);
     return true;
   }
   quitting_ = true;

@@ -1,3 +1,5 @@
+// The headless script reader: one action a line, with messages that name the bad line.
+
 #include "shell/platform/headless/headless_script.h"
 
 #include <charconv>
@@ -5,11 +7,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "panel/virtual_keys.h"
+
 namespace karvex {
 namespace {
 
 constexpr int kMaxKeyCount = 1000000;
 constexpr int kMaxWaitPasses = 1 << 30;
+// An error message shows at most this many bytes of the text it complains about.
+constexpr size_t kMaxQuotedBytes = 60;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -17,6 +23,30 @@ std::string_view trim(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// Bad text of the script as a message shows it: in single quotes, at most its first
+// kMaxQuotedBytes bytes (then "..." after the closing quote), every byte outside printable
+// ASCII as \xNN and the backslash doubled, so that neither a huge line nor control bytes
+// reach the terminal.
+std::string quoted(std::string_view text) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string result = "'";
+  for (const char c : text.substr(0, kMaxQuotedBytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      result += "\\\\";
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      result += "\\x";
+      result += kHex[byte >> 4];
+      result += kHex[byte & 0xF];
+    } else {
+      result += c;
+    }
+  }
+  result += '\'';
+  if (text.size() > kMaxQuotedBytes) result += "...";
+  return result;
 }
 
 // The line without its comment: '#' at the start of a word begins one.
@@ -60,7 +90,7 @@ bool parseAction(std::string_view text, ScriptAction& action, std::string& reaso
     }
     const int code = scriptKeyCode(name);
     if (code < 0) {
-      reason = "unknown key '" + std::string(name) + "'";
+      reason = "unknown key " + quoted(name);
       return false;
     }
     action.kind = ScriptActionKind::Key;
@@ -68,7 +98,7 @@ bool parseAction(std::string_view text, ScriptAction& action, std::string& reaso
     const std::string_view count = takeWord(text);
     if (!count.empty() && !parseInteger(count, 1, kMaxKeyCount, action.count)) {
       reason = "key count must be a number from 1 to " + std::to_string(kMaxKeyCount) +
-               ", not '" + std::string(count) + "'";
+               ", not " + quoted(count);
       return false;
     }
   } else if (verb == "click" || verb == "ldown" || verb == "lup" || verb == "rdown" ||
@@ -95,7 +125,13 @@ bool parseAction(std::string_view text, ScriptAction& action, std::string& reaso
   } else if (verb == "open" || verb == "shot" || verb == "view") {
     // The rest of the line is the file name, so it may hold spaces.
     if (text.empty()) {
-      reason = std::string(verb) + (verb == "open" ? " wants a path or 'cancel'" : " wants a PNG file name");
+      reason = std::string(verb) +
+               (verb == "open" ? " wants a path or 'cancel'" : " wants a PNG file name");
+      return false;
+    }
+    // No file name holds a NUL byte; the system would take only the part before it.
+    if (text.find('\0') != std::string_view::npos) {
+      reason = "the file name " + quoted(text) + " holds a NUL byte";
       return false;
     }
     action.path = text;
@@ -108,18 +144,18 @@ bool parseAction(std::string_view text, ScriptAction& action, std::string& reaso
     const std::string_view passes = takeWord(text);
     action.kind = ScriptActionKind::Wait;
     if (!parseInteger(passes, 0, kMaxWaitPasses, action.count)) {
-      reason = "wait wants a number of frames, not '" + std::string(passes) + "'";
+      reason = "wait wants a number of frames, not " + quoted(passes);
       return false;
     }
   } else if (verb == "quit") {
     action.kind = ScriptActionKind::Quit;
   } else {
-    reason = "unknown action '" + std::string(verb) + "'";
+    reason = "unknown action " + quoted(verb);
     return false;
   }
 
   if (!text.empty()) {
-    reason = "unexpected '" + std::string(text) + "' after " + std::string(verb);
+    reason = "unexpected " + quoted(text) + " after " + std::string(verb);
     return false;
   }
   return true;
@@ -133,16 +169,14 @@ int scriptKeyCode(std::string_view name) {
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
     return -1;
   }
-  if (name == "Space") return 0x20;
-  if (name == "Tab") return 0x09;
-  if (name == "Escape") return 0x1B;
-  if (name == "KP_Add") return 0x6B;
-  if (name == "KP_Subtract") return 0x6D;
+  if (name == "Space") return kKeySpace;
+  if (name == "Tab") return kKeyTab;
+  if (name == "Escape") return kKeyEscape;
+  if (name == "KP_Add") return kKeyKeypadAdd;
+  if (name == "KP_Subtract") return kKeyKeypadSubtract;
   if (name.size() >= 2 && name.size() <= 3 && name.front() == 'F') {
     int number = 0;
-    if (name[1] != '0' && parseInteger(name.substr(1), 1, 12, number)) {
-      return number == 10 ? 0x16 : 0x70 + number - 1;
-    }
+    if (name[1] != '0' && parseInteger(name.substr(1), 1, 12, number)) return functionKey(number);
     return -1;
   }
   if (name.size() > 2 && name.size() <= 4 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
@@ -200,11 +234,15 @@ bool loadHeadlessScript(const std::string& path, HeadlessScript& script, std::st
 HeadlessScript framesScript(int frames) {
   HeadlessScript script;
   script.name = "--frames";
+  // A pass takes its message after its frame, so frames - 1 passes without one and then
+  // the quit message, as Escape posts it: the last frame is the one that takes the quit.
   ScriptAction wait;
   wait.kind = ScriptActionKind::Wait;
-  // The pass that takes Escape and the pass that takes the quit it posts are frames too.
-  wait.count = frames > 2 ? frames - 2 : 0;
+  wait.count = frames > 1 ? frames - 1 : 0;
   script.actions.push_back(wait);
+  ScriptAction quit;
+  quit.kind = ScriptActionKind::Quit;
+  script.actions.push_back(quit);
   return script;
 }
 

@@ -50,8 +50,8 @@ bool parseHeadlessScript(std::string_view text, const std::string& name, Headles
 // Reads and parses the file at path.
 bool loadHeadlessScript(const std::string& path, HeadlessScript& script, std::string& error);
 
-// The script of --frames N: N main-loop passes in all, the last two taking Escape and the
-// quit message it posts.
+// The script of --frames N: N main-loop passes in all, the N-th taking the quit message
+// (one pass for N below 1).
 HeadlessScript framesScript(int frames);
 
 }  // namespace karvex

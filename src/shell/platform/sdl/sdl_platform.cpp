@@ -1,3 +1,5 @@
+// The window backend: SDL2 window and input, software presentation, GTK dialogs.
+
 #include "shell/platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
@@ -8,6 +10,8 @@
 #include <deque>
 #include <vector>
 
+#include "panel/virtual_keys.h"
+#include "shell/platform/client_framebuffer.h"
 #include "shell/platform/posix_worker_threads.h"
 #include "shell/platform/sdl/gtk_dialogs.h"
 
@@ -33,25 +37,23 @@ struct SdlBackend {
 // The virtual-key code of an SDL key; 0 for keys the program has no use for.
 uint16_t virtualKeyCode(SDL_Keycode key) {
   switch (key) {
-    case SDLK_F1: return 0x70;
-    case SDLK_F2: return 0x71;
-    case SDLK_F3: return 0x72;
-    case SDLK_F4: return 0x73;
-    case SDLK_F5: return 0x74;
-    case SDLK_F6: return 0x75;
-    case SDLK_F7: return 0x76;
-    case SDLK_F8: return 0x77;
-    case SDLK_F9: return 0x78;
-    // F10 is the menu key of other window systems and never arrived as a plain key: it
-    // stands in for code 0x16, the only way to reach "NextM edit" from the keyboard.
-    case SDLK_F10: return 0x16;
-    case SDLK_F11: return 0x7A;
-    case SDLK_F12: return 0x7B;
-    case SDLK_KP_PLUS: return 0x6B;
-    case SDLK_KP_MINUS: return 0x6D;
-    case SDLK_TAB: return 0x09;
-    case SDLK_SPACE: return 0x20;
-    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_F1: return kKeyF1;
+    case SDLK_F2: return kKeyF2;
+    case SDLK_F3: return kKeyF3;
+    case SDLK_F4: return kKeyF4;
+    case SDLK_F5: return kKeyF5;
+    case SDLK_F6: return kKeyF6;
+    case SDLK_F7: return kKeyF7;
+    case SDLK_F8: return kKeyF8;
+    case SDLK_F9: return kKeyF9;
+    case SDLK_F10: return kKeyF10;
+    case SDLK_F11: return kKeyF11;
+    case SDLK_F12: return kKeyF12;
+    case SDLK_KP_PLUS: return kKeyKeypadAdd;
+    case SDLK_KP_MINUS: return kKeyKeypadSubtract;
+    case SDLK_TAB: return kKeyTab;
+    case SDLK_SPACE: return kKeySpace;
+    case SDLK_ESCAPE: return kKeyEscape;
     default:
       if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint16_t>('A' + (key - SDLK_a));
       if (key >= SDLK_0 && key <= SDLK_9) return static_cast<uint16_t>('0' + (key - SDLK_0));
@@ -143,11 +145,10 @@ class SdlPlatform final : public Platform {
     if (state_.window != nullptr || clientWidth <= 0 || clientHeight <= 0) return false;
     state_.window = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, SDL_WINDOW_SHOWN);
     if (state_.window != nullptr) {
-      // No vsync: the loop renders as fast as it can.
-      state_.renderer = SDL_CreateRenderer(state_.window, -1, SDL_RENDERER_ACCELERATED);
-      if (state_.renderer == nullptr) {
-        state_.renderer = SDL_CreateRenderer(state_.window, -1, SDL_RENDERER_SOFTWARE);
-      }
+      // The software renderer (see createSdlPlatform): the picture is drawn by the CPU
+      // anyway, and a GPU-less display would otherwise start a software OpenGL with a
+      // rasterizer thread per core to copy it.
+      state_.renderer = SDL_CreateRenderer(state_.window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (state_.renderer != nullptr) {
       // Should the window manager give the window another size, the picture is scaled to
@@ -171,32 +172,11 @@ class SdlPlatform final : public Platform {
 
   void destroyWindow() override { releaseWindow(state_); }
 
-  // Nearest-neighbour stretch, clipped to the client area (as the headless backend).
   void showBitmap(const uint32_t* pixels, int width, int height, int x, int y, int destWidth,
                   int destHeight) override {
-    if (state_.window == nullptr || width <= 0 || height <= 0 || destWidth <= 0 ||
-        destHeight <= 0) {
-      return;
-    }
-    const int64_t left = std::max<int64_t>(x, 0);
-    const int64_t top = std::max<int64_t>(y, 0);
-    const int64_t right = std::min<int64_t>(int64_t{x} + destWidth, state_.clientWidth);
-    const int64_t bottom = std::min<int64_t>(int64_t{y} + destHeight, state_.clientHeight);
-    const bool sameSize = width == destWidth && height == destHeight;
-    for (int64_t row = top; row < bottom; ++row) {
-      const uint32_t* source = pixels + (row - y) * height / destHeight * width;
-      uint32_t* target = state_.client.data() + row * state_.clientWidth;
-      if (sameSize) {
-        if (right > left) {
-          std::memcpy(target + left, source + (left - x),
-                      static_cast<size_t>(right - left) * sizeof(uint32_t));
-        }
-        continue;
-      }
-      for (int64_t column = left; column < right; ++column) {
-        target[column] = source[(column - x) * width / destWidth];
-      }
-    }
+    if (state_.window == nullptr) return;
+    copyBitmapToClient({state_.client.data(), state_.clientWidth, state_.clientHeight}, pixels,
+                       width, height, x, y, destWidth, destHeight);
   }
 
   void present() override {
@@ -272,8 +252,16 @@ class SdlPlatform final : public Platform {
 
 std::unique_ptr<Platform> createSdlPlatform(int screenWidth, int screenHeight,
                                             std::string& error) {
+  // No vsync: the loop renders as fast as it can. Presentation is a plain copy by the
+  // software renderer into the window's own framebuffer: without
+  // SDL_HINT_FRAMEBUFFER_ACCELERATION "0" that framebuffer would itself be an OpenGL
+  // texture, and SDL_HINT_RENDER_DRIVER from the environment could pick an OpenGL
+  // renderer; both would bring a software OpenGL with its own thread per core on displays
+  // without a GPU (a virtual X server, a remote desktop).
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a display: ") + SDL_GetError();
     return nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// The window backend: an SDL2 window whose client area is a streaming texture, SDL input
-// turned into window messages, and the GTK 3 open-file dialog. This header names no SDL
-// or GTK type, so only the backend's own sources see those libraries.
+// The window backend: an SDL2 window whose client area SDL's software renderer presents,
+// SDL input turned into window messages, and the GTK 3 open-file dialog. This header names
+// no SDL or GTK type, so only the backend's own sources see those libraries.
 
 #include <memory>
 #include <string>

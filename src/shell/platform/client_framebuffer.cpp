@@ -1,0 +1,54 @@
+// The stretch-and-clip copy of a bitmap into a client framebuffer.
+
+#include "shell/platform/client_framebuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace karvex {
+
+void copyBitmapToClient(ClientPixels client, const uint32_t* pixels, int width, int height,
+                        int x, int y, int destWidth, int destHeight) {
+  if (client.pixels == nullptr || width <= 0 || height <= 0 || destWidth <= 0 ||
+      destHeight <= 0) {
+    return;
+  }
+  // The destination rectangle clipped to the client, in client coordinates; 64 bits because
+  // x + destWidth and the products below may exceed int.
+  const int64_t left = std::max<int64_t>(x, 0);
+  const int64_t top = std::max<int64_t>(y, 0);
+  const int64_t right = std::min<int64_t>(int64_t{x} + destWidth, client.width);
+  const int64_t bottom = std::min<int64_t>(int64_t{y} + destHeight, client.height);
+  if (left >= right || top >= bottom) return;
+
+  const int64_t firstColumn = left - x;  // counted from the destination's left edge
+  const size_t columns = static_cast<size_t>(right - left);
+  const bool stretchedAcross = width != destWidth;
+  // Column c's source column c * width / destWidth, stepped without a division per pixel:
+  // each column adds width / destWidth and carries the remainder.
+  const int64_t stepWhole = width / destWidth, stepRemainder = width % destWidth;
+  const int64_t startSource = firstColumn * width / destWidth;
+  const int64_t startRemainder = firstColumn * width % destWidth;
+
+  for (int64_t row = top; row < bottom; ++row) {
+    const int64_t sourceRow = (row - y) * height / destHeight;
+    const uint32_t* source = pixels + sourceRow * width;
+    uint32_t* target = client.pixels + row * client.width + left;
+    if (!stretchedAcross) {
+      std::memcpy(target, source + firstColumn, columns * sizeof(uint32_t));
+      continue;
+    }
+    int64_t column = startSource, remainder = startRemainder;
+    for (size_t k = 0; k < columns; ++k) {
+      target[k] = source[column];
+      column += stepWhole;
+      remainder += stepRemainder;
+      if (remainder >= destWidth) {
+        remainder -= destWidth;
+        ++column;
+      }
+    }
+  }
+}
+
+}  // namespace karvex
