@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,13 +18,14 @@
 
 namespace karvex::testing {
 
-// A temporary directory that is removed with the fixture.
+// A temporary directory that is removed with the fixture. ctest runs every test in its own
+// process, many at once: the name is random per process, so no two share a directory.
 class TempDirectory {
  public:
   TempDirectory() {
+    static const std::string processTag = std::to_string(std::random_device{}());
     path_ = std::filesystem::temp_directory_path() /
-            ("karvex-shell-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + std::to_string(counter()++));
+            ("karvex-shell-" + processTag + "-" + std::to_string(counter()++));
     std::filesystem::create_directories(path_);
   }
   ~TempDirectory() { std::filesystem::remove_all(path_); }
