@@ -32,7 +32,7 @@ void clearBand(const RasterTarget& target, RasterBand band, bool view, bool dept
   for (int y = band.top; y < band.bottom; ++y) {
     const ptrdiff_t start = y * stride + band.left;
     if (view) fillWords(target.viewBuffer + start, columns, 0);
-    if (depth) std::fill_n(target.depthBuffer + start, columns, depthClear);
+    if (depth) fillWords(target.depthBuffer + start, columns, depthClear);
   }
 }
 
@@ -78,8 +78,7 @@ void renderFrame(FrameContext& frame) {
 
   // Depth: the far value of the mode's depth format, in every entry the mode uses.
   if (!bandClears) {
-    std::fill_n(surfaces.depthBuffer.data(), static_cast<size_t>(pixels) * mode.depthEntriesPerPixel,
-                mode.depthClear);
+    fillWords(surfaces.depthBuffer.data(), pixels * mode.depthEntriesPerPixel, mode.depthClear);
   }
 
   // Geometry: screenVertices relative to the view centre, viewNormals.

@@ -8,15 +8,6 @@
 
 namespace karvex {
 
-void fillWords(uint32_t* destination, uint32_t count, uint32_t value) {
-  // Blocks of 16 words, then the remainder one by one: exactly count words are written.
-  uint32_t blocks = count / 16;
-  for (; blocks != 0; --blocks, destination += 16) {
-    for (int i = 0; i < 16; ++i) destination[i] = value;
-  }
-  for (uint32_t rest = count % 16; rest != 0; --rest) *destination++ = value;
-}
-
 void drawSpan(const PlotContext& plot, int32_t xa, int32_t y, int32_t xb) {
   const int32_t lo = std::min(xa, xb);
   const int32_t hi = std::max(xa, xb);

@@ -2,7 +2,11 @@
 // 2D primitives for outlines, lines and text on any 32-bit surface. None of them clips:
 // callers keep every pixel inside the surface.
 
+#include <emmintrin.h>
+
+#include <bit>
 #include <cstdint>
+#include <type_traits>
 
 namespace karvex {
 
@@ -13,8 +17,25 @@ struct PlotContext {
   uint32_t colour;   // written as is
 };
 
-// Writes value into count consecutive words.
-void fillWords(uint32_t* destination, uint32_t count, uint32_t value);
+// Writes value into count consecutive 32-bit words (uint32_t or any other trivially
+// copyable 4-byte type): single words up to a 16-byte boundary, then 64 bytes per step with
+// aligned stores, then the remaining words. Exactly count words are written.
+template <class Word>
+inline void fillWords(Word* destination, uint32_t count, std::type_identity_t<Word> value) {
+  static_assert(sizeof(Word) == 4 && std::is_trivially_copyable_v<Word>);
+  for (; count != 0 && (reinterpret_cast<uintptr_t>(destination) & 15) != 0; --count) {
+    *destination++ = value;
+  }
+  const __m128i four = _mm_set1_epi32(std::bit_cast<int32_t>(value));
+  for (; count >= 16; count -= 16, destination += 16) {
+    __m128i* block = reinterpret_cast<__m128i*>(destination);
+    _mm_store_si128(block, four);
+    _mm_store_si128(block + 1, four);
+    _mm_store_si128(block + 2, four);
+    _mm_store_si128(block + 3, four);
+  }
+  for (; count != 0; --count) *destination++ = value;
+}
 
 // Pixels min(xa, xb) .. max(xa, xb) - 1 of row y; the single pixel xa when xa == xb.
 void drawSpan(const PlotContext& plot, int32_t xa, int32_t y, int32_t xb);

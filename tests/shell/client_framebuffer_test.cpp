@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/platform/client_framebuffer.h"
+#include "shell/platform/posix_worker_threads.h"
 
 namespace karvex {
 namespace {
@@ -60,6 +61,29 @@ TEST(ClientFramebuffer, CopyMatchesThePerPixelRule) {
     referenceCopy(expected, kClientWidth, kClientHeight, source.data(), c.width, c.height, c.x,
                   c.y, c.destWidth, c.destHeight);
     copyBitmapToClient({got.data(), kClientWidth, kClientHeight}, source.data(), c.width,
+                       c.height, c.x, c.y, c.destWidth, c.destHeight);
+    EXPECT_EQ(got, expected) << c.what;
+  }
+}
+
+TEST(ClientFramebuffer, LargeCopiesSplitBetweenTwoWorkersGiveTheSameClient) {
+  // A view-sized copy (split) and a smaller one (not), plain and stretched, off the edges.
+  constexpr int kClientWidth = 1000, kClientHeight = 700;
+  const CopyCase cases[] = {
+      {"view below the caption", 720, 600, 0, 30, 720, 600},
+      {"over the bottom and right", 900, 500, 300, 400, 900, 500},
+      {"stretched over the top", 400, 300, -20, -100, 900, 650},
+      {"small", 40, 30, 5, 5, 40, 30},
+  };
+  PosixWorkerThreads workers;
+  for (const CopyCase& c : cases) {
+    std::vector<uint32_t> source(static_cast<size_t>(c.width) * c.height);
+    for (size_t k = 0; k < source.size(); ++k) source[k] = static_cast<uint32_t>(k * 2654435761u);
+    std::vector<uint32_t> expected(kClientWidth * kClientHeight, kUntouched);
+    std::vector<uint32_t> got = expected;
+    copyBitmapToClient({expected.data(), kClientWidth, kClientHeight}, source.data(), c.width,
+                       c.height, c.x, c.y, c.destWidth, c.destHeight);
+    copyBitmapToClient(workers, {got.data(), kClientWidth, kClientHeight}, source.data(), c.width,
                        c.height, c.x, c.y, c.destWidth, c.destHeight);
     EXPECT_EQ(got, expected) << c.what;
   }

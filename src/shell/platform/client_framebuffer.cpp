@@ -7,8 +7,11 @@
 
 namespace karvex {
 
-void copyBitmapToClient(ClientPixels client, const uint32_t* pixels, int width, int height,
-                        int x, int y, int destWidth, int destHeight) {
+namespace {
+
+// The copy restricted to the client rows firstRow <= row < endRow.
+void copyClientRows(ClientPixels client, const uint32_t* pixels, int width, int height, int x,
+                    int y, int destWidth, int destHeight, int64_t firstRow, int64_t endRow) {
   if (client.pixels == nullptr || width <= 0 || height <= 0 || destWidth <= 0 ||
       destHeight <= 0) {
     return;
@@ -16,9 +19,9 @@ void copyBitmapToClient(ClientPixels client, const uint32_t* pixels, int width, 
   // The destination rectangle clipped to the client, in client coordinates; 64 bits because
   // x + destWidth and the products below may exceed int.
   const int64_t left = std::max<int64_t>(x, 0);
-  const int64_t top = std::max<int64_t>(y, 0);
+  const int64_t top = std::max<int64_t>({y, 0, firstRow});
   const int64_t right = std::min<int64_t>(int64_t{x} + destWidth, client.width);
-  const int64_t bottom = std::min<int64_t>(int64_t{y} + destHeight, client.height);
+  const int64_t bottom = std::min<int64_t>({int64_t{y} + destHeight, client.height, endRow});
   if (left >= right || top >= bottom) return;
 
   const int64_t firstColumn = left - x;  // counted from the destination's left edge
@@ -49,6 +52,38 @@ void copyBitmapToClient(ClientPixels client, const uint32_t* pixels, int width, 
       }
     }
   }
+}
+
+// The destination rows split at their middle, one part per worker.
+struct BandCopy {
+  ClientPixels client;
+  const uint32_t* pixels;
+  int width, height, x, y, destWidth, destHeight;
+};
+
+void copyBand(void* context, int index) {
+  const BandCopy& c = *static_cast<const BandCopy*>(context);
+  const int64_t middle = std::clamp<int64_t>(int64_t{c.y} + c.destHeight / 2, 0, c.client.height);
+  copyClientRows(c.client, c.pixels, c.width, c.height, c.x, c.y, c.destWidth, c.destHeight,
+                 index == 0 ? 0 : middle, index == 0 ? middle : c.client.height);
+}
+
+}  // namespace
+
+void copyBitmapToClient(ClientPixels client, const uint32_t* pixels, int width, int height,
+                        int x, int y, int destWidth, int destHeight) {
+  copyClientRows(client, pixels, width, height, x, y, destWidth, destHeight, 0, client.height);
+}
+
+void copyBitmapToClient(WorkerThreads& workers, ClientPixels client, const uint32_t* pixels,
+                        int width, int height, int x, int y, int destWidth, int destHeight) {
+  constexpr int64_t kSplitPixels = 1 << 18;
+  if (int64_t{destWidth} * destHeight < kSplitPixels) {
+    copyBitmapToClient(client, pixels, width, height, x, y, destWidth, destHeight);
+    return;
+  }
+  BandCopy copy{client, pixels, width, height, x, y, destWidth, destHeight};
+  workers.runWorkers(2, copyBand, &copy);
 }
 
 }  // namespace karvex

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "frame/worker_threads.h"
+
 namespace karvex {
 
 // A client framebuffer: width x height pixels, rows top-down, no padding between rows.
@@ -19,5 +21,11 @@ struct ClientPixels {
 // an empty source or destination copies nothing. Unstretched rows are a straight copy.
 void copyBitmapToClient(ClientPixels client, const uint32_t* pixels, int width, int height,
                         int x, int y, int destWidth, int destHeight);
+
+// The same copy with the destination rows of a large bitmap (the view) split between two
+// threads of workers, which are idle between frames: a copy of that size is bound by one
+// core's memory bandwidth. Small bitmaps are copied on the calling thread.
+void copyBitmapToClient(WorkerThreads& workers, ClientPixels client, const uint32_t* pixels,
+                        int width, int height, int x, int y, int destWidth, int destHeight);
 
 }  // namespace karvex

@@ -74,8 +74,8 @@ void HeadlessPlatform::showBitmap(const uint32_t* pixels, int width, int height,
     viewWidth_ = destWidth;
     viewHeight_ = destHeight;
   }
-  copyBitmapToClient({client_.data(), clientWidth_, clientHeight_}, pixels, width, height, x, y,
-                     destWidth, destHeight);
+  copyBitmapToClient(workers_, {client_.data(), clientWidth_, clientHeight_}, pixels, width,
+                     height, x, y, destWidth, destHeight);
 }
 
 void HeadlessPlatform::present() { ++presentCount_; }

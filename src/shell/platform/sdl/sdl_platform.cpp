@@ -175,8 +175,8 @@ class SdlPlatform final : public Platform {
   void showBitmap(const uint32_t* pixels, int width, int height, int x, int y, int destWidth,
                   int destHeight) override {
     if (state_.window == nullptr) return;
-    copyBitmapToClient({state_.client.data(), state_.clientWidth, state_.clientHeight}, pixels,
-                       width, height, x, y, destWidth, destHeight);
+    copyBitmapToClient(state_.workers, {state_.client.data(), state_.clientWidth, state_.clientHeight},
+                       pixels, width, height, x, y, destWidth, destHeight);
   }
 
   void present() override {
