@@ -5,6 +5,10 @@
 //                   object, mapping coordinates, material and smoothing groups, a keyframer
 //   ring.asc        a torus in the ASCII export format
 // Usage: make_samples [DIRECTORY]   (default: samples)
+//
+//   make_samples --large FILE   writes a wavy sheet of the largest size an object may have,
+//                               65,534 vertices (217 x 302) and 65,016 faces, as one .3ds
+//                               object (for timing startup and the mesh tools; not kept)
 
 #include <bit>
 #include <cmath>
@@ -264,7 +268,35 @@ bool save(const std::filesystem::path& path, const void* data, size_t size) {
 
 }  // namespace
 
+// A 217 by 302 grid of vertices over a wavy sheet, one triangle per cell (alternating
+// diagonals).
+Shape largeSheet() {
+  constexpr int kColumns = 302, kRows = 217;
+  Shape sheet;
+  for (int j = 0; j < kRows; ++j) {
+    for (int i = 0; i < kColumns; ++i) {
+      const float x = 2.0f * i / (kColumns - 1) - 1.0f, y = 2.0f * j / (kRows - 1) - 1.0f;
+      sheet.vertices.push_back({x, y, 0.15f * std::sin(9.0f * x) * std::cos(7.0f * y)});
+    }
+  }
+  for (int j = 0; j + 1 < kRows; ++j) {
+    for (int i = 0; i + 1 < kColumns; ++i) {
+      const int a = j * kColumns + i, b = a + 1, c = a + kColumns, d = c + 1;
+      if ((i + j) % 2 == 0) {
+        sheet.faces.push_back({index(a), index(b), index(d)});
+      } else {
+        sheet.faces.push_back({index(a), index(d), index(c)});
+      }
+    }
+  }
+  return sheet;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--large") {
+    const std::vector<uint8_t> bytes = file3ds({meshObject("Sheet", largeSheet(), false, "")}, false);
+    return save(argv[2], bytes.data(), bytes.size()) ? 0 : 1;
+  }
   const std::filesystem::path directory = argc > 1 ? argv[1] : "samples";
   bool ok = true;
 

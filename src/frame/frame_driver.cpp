@@ -69,15 +69,17 @@ void renderFrame(FrameContext& frame) {
   const RenderModeInfo& mode = renderModeInfo(renderMode);
   const MergePlacement merge = frame.merge != nullptr ? *frame.merge : MergePlacement{};
   const uint32_t pixels = static_cast<uint32_t>(surfaces.width) * surfaces.height;
-  const bool bandClears = mode.clears == ClearSite::BandWorker;
+  const bool bandClears = mode.clears == ClearSite::InBands;
 
-  // Background: cleared to 0 unless "mot. blur" is "on", which keeps the previous image
-  // (fading and blurring it is the motion blur's). Band-clearing modes clear on the workers.
+  // Background and depth. The view is cleared to 0 unless "mot. blur" is "on", which keeps
+  // the previous image (fading and blurring it is the motion blur's); the depth gets the far
+  // value of the mode's depth format in every entry the mode uses. Modes that clear in their
+  // bands do it on their raster workers.
+  // This thread clears the whole view: the passes that follow run here too and find the
+  // buffers in this core's caches (cleared on other cores, a main-thread mode draws slower).
   const bool clearView = controls.option(kMotionBlur) == option::kOff;
-  if (clearView && !bandClears) fillWords(surfaces.viewBuffer.data(), pixels, 0);
-
-  // Depth: the far value of the mode's depth format, in every entry the mode uses.
   if (!bandClears) {
+    if (clearView) fillWords(surfaces.viewBuffer.data(), pixels, 0);
     fillWords(surfaces.depthBuffer.data(), pixels * mode.depthEntriesPerPixel, mode.depthClear);
   }
 

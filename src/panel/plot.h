@@ -18,21 +18,22 @@ struct PlotContext {
 };
 
 // Writes value into count consecutive 32-bit words (uint32_t or any other trivially
-// copyable 4-byte type): single words up to a 16-byte boundary, then 64 bytes per step with
-// aligned stores, then the remaining words. Exactly count words are written.
+// copyable 4-byte type). Long runs (the clears): single words up to a 16-byte boundary,
+// then 64 bytes per step with aligned stores; the remaining words, and short runs (line
+// spans), one at a time. Exactly count words are written.
 template <class Word>
 inline void fillWords(Word* destination, uint32_t count, std::type_identity_t<Word> value) {
   static_assert(sizeof(Word) == 4 && std::is_trivially_copyable_v<Word>);
-  for (; count != 0 && (reinterpret_cast<uintptr_t>(destination) & 15) != 0; --count) {
-    *destination++ = value;
-  }
-  const __m128i four = _mm_set1_epi32(std::bit_cast<int32_t>(value));
-  for (; count >= 16; count -= 16, destination += 16) {
-    __m128i* block = reinterpret_cast<__m128i*>(destination);
-    _mm_store_si128(block, four);
-    _mm_store_si128(block + 1, four);
-    _mm_store_si128(block + 2, four);
-    _mm_store_si128(block + 3, four);
+  if (count >= 64) {
+    for (; (reinterpret_cast<uintptr_t>(destination) & 15) != 0; --count) *destination++ = value;
+    const __m128i four = _mm_set1_epi32(std::bit_cast<int32_t>(value));
+    for (; count >= 16; count -= 16, destination += 16) {
+      __m128i* block = reinterpret_cast<__m128i*>(destination);
+      _mm_store_si128(block, four);
+      _mm_store_si128(block + 1, four);
+      _mm_store_si128(block + 2, four);
+      _mm_store_si128(block + 3, four);
+    }
   }
   for (; count != 0; --count) *destination++ = value;
 }

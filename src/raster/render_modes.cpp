@@ -16,32 +16,32 @@ constexpr DepthEntry kFloatFar = floatDepthEntry(kFarDepth);
 constexpr BandLayout kWhole = BandLayout::WholeView;
 constexpr BandLayout kHalves = BandLayout::Halves;
 constexpr BandLayout kQuads = BandLayout::Quadrants;
-constexpr ClearSite kMain = ClearSite::MainThread;
-constexpr ClearSite kBand = ClearSite::BandWorker;
+constexpr ClearSite kFirst = ClearSite::BeforePasses;
+constexpr ClearSite kBand = ClearSite::InBands;
 
 constexpr RenderModeInfo kModes[kRenderModeCount] = {
-    // name                                   depth   far       n  bands   clears pre-pass                     rounds draw
-    {"Shadow + spot light                 ", kInt,   kIntFar,   1, kHalves, kMain, PrePass::ShadowBackdrop,    false, nullptr},
-    {"Flat Shading                        ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              true,  drawFlatShadedFaces},
-    {"Gouraud Shading                     ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              false, nullptr},
-    {"Spherical Environment Mapping       ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              false, nullptr},
-    {"Bump Mapping                        ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              false, nullptr},
-    {"Texture Maping                      ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              false, nullptr},
-    {"Gouraud Shading and Texture Mapping ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              false, nullptr},
-    {"Double Texture Mapping              ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              false, nullptr},
-    {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand, PrePass::None,              false, nullptr},
-    {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kMain, PrePass::None,              false, nullptr},
-    {"Flat Shading with Float zBuffer     ", kFloat, kFloatFar, 1, kWhole,  kMain, PrePass::None,              false, nullptr},
-    {"Textured Line - Env. Mapping        ", kInt,   kIntFar,   1, kWhole,  kMain, PrePass::None,              false, nullptr},
-    {"Textured Line                       ", kInt,   kIntFar,   1, kWhole,  kMain, PrePass::None,              false, nullptr},
-    {"Simple line without z coord. interp.", kInt,   kIntFar,   1, kWhole,  kMain, PrePass::None,              true,  drawSimpleLines},
-    {"Nodes of object                     ", kInt,   kIntFar,   1, kWhole,  kMain, PrePass::None,              false, drawVertexNodes},
-    {"Real Phongs Shading                 ", kFloat, kFloatFar, 1, kQuads,  kBand, PrePass::None,              false, nullptr},
-    {"Tex. with bilinear filtering + Phong", kFloat, kFloatFar, 1, kQuads,  kBand, PrePass::None,              false, nullptr},
-    {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kMain, PrePass::NearestDepth,      false, nullptr},
-    {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kMain, PrePass::NearestDepth,      false, nullptr},
-    {"Weighted transparency               ", kFloat, kFloatFar, 4, kQuads,  kMain, PrePass::FourNearestDepths, false, nullptr},
-    {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kMain, PrePass::FragmentLists,     false, nullptr},
+    // name                                   depth   far       n  bands   clears  pre-pass                     rounds draw
+    {"Shadow + spot light                 ", kInt,   kIntFar,   1, kHalves, kFirst, PrePass::ShadowBackdrop,    false, nullptr},
+    {"Flat Shading                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawFlatShadedFaces},
+    {"Gouraud Shading                     ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
+    {"Spherical Environment Mapping       ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
+    {"Bump Mapping                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
+    {"Texture Maping                      ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
+    {"Gouraud Shading and Texture Mapping ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
+    {"Double Texture Mapping              ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
+    {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
+    {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              false, nullptr},
+    {"Flat Shading with Float zBuffer     ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              false, nullptr},
+    {"Textured Line - Env. Mapping        ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, nullptr},
+    {"Textured Line                       ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, nullptr},
+    {"Simple line without z coord. interp.", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  drawSimpleLines},
+    {"Nodes of object                     ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, drawVertexNodes},
+    {"Real Phongs Shading                 ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              false, nullptr},
+    {"Tex. with bilinear filtering + Phong", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              false, nullptr},
+    {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::NearestDepth,      false, nullptr},
+    {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::NearestDepth,      false, nullptr},
+    {"Weighted transparency               ", kFloat, kFloatFar, 4, kQuads,  kFirst, PrePass::FourNearestDepths, false, nullptr},
+    {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::FragmentLists,     false, nullptr},
 };
 
 constexpr bool nameIsPadded(const char* name) {

@@ -39,10 +39,11 @@ constexpr int kRenderModeNameLength = 36;
 
 enum class DepthFormat : uint8_t { Integer, Float };
 
-// Who clears the view and the depth buffer before the raster pass: the main thread for the
-// whole view, or each band's worker for its own band just before it draws. Band clears are
-// only right for split modes with no main-thread pass between the clears and the raster.
-enum class ClearSite : uint8_t { MainThread, BandWorker };
+// When the view and the depth buffer are cleared: over the whole view before any pass of
+// the frame, or by each band's worker for its own band just before it draws. Band clears
+// are only right for split modes with no main-thread pass between the clears and the
+// raster.
+enum class ClearSite : uint8_t { BeforePasses, InBands };
 
 // The main-thread pass a mode runs before its raster workers; the frame driver maps each to
 // its pass.

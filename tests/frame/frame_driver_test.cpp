@@ -25,21 +25,23 @@ constexpr int kWidth = 64, kHeight = 48;
 constexpr uint32_t kSentinel = 0xDEADBEEF;
 constexpr DepthEntry kDepthSentinel{0xDEADBEEF};
 
-// Runs the workers one after the other on the calling thread and records their indices.
+template <class T>
+std::vector<T> asVector(const ZeroedArray<T>& array) {
+  return std::vector<T>(array.begin(), array.end());
+}
+
+// Runs the workers of each call one after the other on the calling thread and records the
+// count of every call.
 class RecordingWorkers final : public WorkerThreads {
  public:
   int runWorkers(int count, WorkerEntry entry, void* context) override {
-    last = count;
-    for (int k = 0; k < count; ++k) {
-      indices.push_back(k);
-      entry(context, k);
-    }
+    counts.push_back(count);
+    for (int k = 0; k < count; ++k) entry(context, k);
     return count;
   }
-  int lastWorkerCount() const override { return last; }
+  int lastWorkerCount() const override { return counts.empty() ? -1 : counts.back(); }
 
-  int last = -1;
-  std::vector<int> indices;
+  std::vector<int> counts;
 };
 
 // Everything one frame reads, on a 64 by 48 view.
@@ -104,10 +106,11 @@ TEST(ViewSurfaces, AreSizedForTheView) {
   EXPECT_EQ(surfaces.fragmentListStart.size(), pixels);
 }
 
-// The bands that get a worker: those of a split layout whose mode draws or clears in them.
+// The raster workers of a frame: one per band of a split layout whose mode draws or clears
+// in them.
 int expectedWorkers(const RenderModeInfo& mode) {
   if (mode.layout == BandLayout::WholeView) return 0;
-  if (mode.draw == nullptr && mode.clears == ClearSite::MainThread) return 0;
+  if (mode.draw == nullptr && mode.clears == ClearSite::BeforePasses) return 0;
   return bandCount(mode.layout);
 }
 
@@ -124,18 +127,15 @@ TEST(RenderFrame, ClearsTheDepthOfEveryModeAndStartsItsWorkers) {
     // No faces: the depth buffer shows exactly what the clear wrote, on whichever thread.
     FrameState state(makeMesh({}, {}));
     state.setMode(m);
-    state.surfaces.depthBuffer.assign(state.surfaces.depthBuffer.size(), kDepthSentinel);
+    std::fill(state.surfaces.depthBuffer.begin(), state.surfaces.depthBuffer.end(), kDepthSentinel);
     RecordingWorkers workers;
     state.render(workers);
-    const std::vector<DepthEntry>& depth = state.surfaces.depthBuffer;
+    const std::vector<DepthEntry> depth = asVector(state.surfaces.depthBuffer);
     EXPECT_EQ(std::count(depth.begin(), depth.begin() + entries, value), entries);
     EXPECT_EQ(std::count(depth.begin() + entries, depth.end(), kDepthSentinel),
               depth.size() - entries);
 
-    std::vector<int> expected;
-    for (int k = 0; k < expectedWorkers(mode); ++k) expected.push_back(k);
-    EXPECT_EQ(workers.indices, expected);
-    EXPECT_EQ(workers.lastWorkerCount(), static_cast<int>(expected.size()));
+    EXPECT_EQ(workers.counts, std::vector<int>{expectedWorkers(mode)});
   }
 }
 
@@ -155,7 +155,7 @@ TEST(RenderFrame, MotionBlurOnKeepsThePreviousImage) {
     FrameState state(makeMesh({}, {}));
     state.setMode(1);
     state.controls.button(kMotionBlur).currentOption = blur;
-    state.surfaces.viewBuffer.assign(state.surfaces.viewBuffer.size(), kSentinel);
+    std::fill(state.surfaces.viewBuffer.begin(), state.surfaces.viewBuffer.end(), kSentinel);
     RecordingWorkers workers;
     state.render(workers);
     const uint32_t expected = blur == option::kOn ? kSentinel : 0u;
@@ -214,7 +214,7 @@ TEST(RenderFrame, TwoWorkerBandsDrawTheImageOfOneBand) {
     flatShadeInOneBand(state.mesh, state.maps.lightMap.data(), view, depth);
     const std::vector<DepthEntry> drawnDepth(state.surfaces.depthBuffer.begin(),
                                              state.surfaces.depthBuffer.begin() + kWidth * kHeight);
-    EXPECT_EQ(state.surfaces.viewBuffer, view);
+    EXPECT_EQ(asVector(state.surfaces.viewBuffer), view);
     EXPECT_EQ(drawnDepth, depth);
     // Both halves are drawn, so each worker had its share.
     const auto drawn = [](uint32_t p) { return p != 0; };
@@ -238,14 +238,13 @@ TEST(RenderFrame, NodeAndLineModesDrawOnTheMainThread) {
     const int y = roundToInt32(state.mesh.screenVertices[v].y);
     if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) nodes[y * kWidth + x] = 0x00FFFFFF;
   }
-  EXPECT_EQ(state.surfaces.viewBuffer, nodes);
+  EXPECT_EQ(asVector(state.surfaces.viewBuffer), nodes);
   EXPECT_GT(std::count(nodes.begin(), nodes.end(), 0x00FFFFFFu), 0);
 
   state.setMode(13);
   state.render(workers);
   EXPECT_EQ(workers.lastWorkerCount(), 0);
-  EXPECT_TRUE(workers.indices.empty());
-  const std::vector<uint32_t>& lines = state.surfaces.viewBuffer;
+  const std::vector<uint32_t> lines = asVector(state.surfaces.viewBuffer);
   const auto green = std::count(lines.begin(), lines.end(), 0x0000FF00u);
   EXPECT_GT(green, 0);
   EXPECT_EQ(green + std::count(lines.begin(), lines.end(), 0u), kWidth * kHeight);
@@ -299,8 +298,8 @@ TEST(RenderModeTable, BandsWorkersAndImagesOfEveryMode) {
     RecordingWorkers recordingWorkers;
     threaded.render(posixWorkers);
     serial.render(recordingWorkers);
-    EXPECT_EQ(threaded.surfaces.viewBuffer, serial.surfaces.viewBuffer);
-    EXPECT_EQ(threaded.surfaces.depthBuffer, serial.surfaces.depthBuffer);
+    EXPECT_EQ(asVector(threaded.surfaces.viewBuffer), asVector(serial.surfaces.viewBuffer));
+    EXPECT_EQ(asVector(threaded.surfaces.depthBuffer), asVector(serial.surfaces.depthBuffer));
 
     // Each band alone, on the frame's own screen vertices, into untouched buffers.
     const Mesh& mesh = serial.mesh;
@@ -332,7 +331,7 @@ TEST(RenderModeTable, BandsWorkersAndImagesOfEveryMode) {
       std::fill(view.begin(), view.end(), 0u);
       std::fill(depth.begin(), depth.end(), mode.depthClear);
       rasterizeMesh(scene, target, bandOf(BandLayout::WholeView, 0, kWidth, kHeight));
-      EXPECT_EQ(view, serial.surfaces.viewBuffer);
+      EXPECT_EQ(view, asVector(serial.surfaces.viewBuffer));
       EXPECT_TRUE(std::equal(depth.begin(), depth.end(), serial.surfaces.depthBuffer.begin()));
     }
   }

@@ -76,13 +76,14 @@ struct ReferenceScene {
 std::vector<uint32_t> renderReference(int renderMode) {
   ReferenceScene scene(renderMode);
   renderFrame(scene.frame);
-  return scene.surfaces.viewBuffer;
+  return std::vector<uint32_t>(scene.surfaces.viewBuffer.begin(), scene.surfaces.viewBuffer.end());
 }
 
 // FNV-1a over the bytes of the view.
-uint64_t imageHash(const std::vector<uint32_t>& pixels) {
+uint64_t imageHash(const uint32_t* begin, const uint32_t* end) {
   uint64_t hash = 14695981039346656037ull;
-  for (uint32_t p : pixels) {
+  for (const uint32_t* pixel = begin; pixel != end; ++pixel) {
+    const uint32_t p = *pixel;
     for (int b = 0; b < 4; ++b) {
       hash ^= (p >> (8 * b)) & 0xFF;
       hash *= 1099511628211ull;
@@ -146,7 +147,8 @@ TEST(ReferenceRun, TwoHundredFramesPerModeHashAsRecorded) {
     for (int f = 0; f < 200; ++f) {
       renderFrame(scene.frame);
       advanceRotation(scene.view, scene.controls, CustomRotation{});
-      run << renderMode << " " << f << " " << std::hex << imageHash(scene.surfaces.viewBuffer)
+      const ZeroedArray<uint32_t>& view = scene.surfaces.viewBuffer;
+      run << renderMode << " " << f << " " << std::hex << imageHash(view.begin(), view.end())
           << std::dec << "\n";
     }
   }

@@ -24,7 +24,7 @@ TEST(RenderModeTable, EveryRowAsTheModesAreDefined) {
   // main-thread pass comes between the clears and the raster workers.
   constexpr DepthFormat I = DepthFormat::Integer, F = DepthFormat::Float;
   constexpr BandLayout H = BandLayout::Halves, Q = BandLayout::Quadrants, W = BandLayout::WholeView;
-  constexpr ClearSite M = ClearSite::MainThread, B = ClearSite::BandWorker;
+  constexpr ClearSite M = ClearSite::BeforePasses, B = ClearSite::InBands;
   struct Row {
     DepthFormat depth;
     int entries;

@@ -66,7 +66,7 @@ TEST_F(LoadFlowsTest, MergeOfFourFacesOrFewerLeavesAnEmptyMeshThatDrawsNothing) 
       program.controls.button(kDrawModel).currentOption = mode;
       int exitCode = 0;
       ASSERT_TRUE(runLoopPass(program, platform, exitCode));
-      const std::vector<uint32_t>& view = program.surfaces.viewBuffer;
+      const std::vector<uint32_t> view(program.surfaces.viewBuffer.begin(), program.surfaces.viewBuffer.end());
       const auto lit = std::count_if(view.begin(), view.end(), [](uint32_t p) { return p != 0; });
       if (mode == 14) {
         EXPECT_GT(lit, 0) << "mode " << int{mode};

@@ -17,10 +17,10 @@ TEST_F(WindowProcedureTest, HotkeysActivateTheFirstMatchingRow) {
       {0x16, kNextMergeEdit}, {0x6B, kZoomIn},      {0x20, kDrawModel},
   };
   for (const auto& c : cases) {
-    Program before = program;
+    const ControlTable before = program.controls;
     pressKey(c.key);
     for (int id = 1; id <= kButtonCount; ++id) {
-      const uint8_t expected = before.controls.option(static_cast<ButtonId>(id));
+      const uint8_t expected = before.option(static_cast<ButtonId>(id));
       const ControlButton& b = program.controls.button(static_cast<ButtonId>(id));
       if (id == c.activated) {
         EXPECT_EQ(b.currentOption, (expected + 1) % b.optionCount) << c.key;
