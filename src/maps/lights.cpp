@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "maps/map_set.h"
 #include "mesh/rounding.h"
@@ -57,6 +59,15 @@ inline void mergeShade(double t, const LightTerms& terms, int accumulated[3]) {
 inline uint32_t packColour(const int channels[3], uint32_t fourthByte) {
   return static_cast<uint32_t>(channels[0]) | static_cast<uint32_t>(channels[1]) << 8 |
          static_cast<uint32_t>(channels[2]) << 16 | fourthByte << 24;
+}
+
+// Per byte, the larger of the two bytes.
+inline uint32_t byteWiseMax(uint32_t a, uint32_t b) {
+  uint32_t result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    result |= std::max((a >> shift) & 0xFF, (b >> shift) & 0xFF) << shift;
+  }
+  return result;
 }
 
 // A colour word drawn from [low, high - 1]; high is a colour of at most 255 here.
@@ -131,12 +142,26 @@ void buildLightMap(const LightRig& rig, uint32_t* lightMap) {
 // and reaches no texel outside the 513 by 513 square around that centre.
 void buildEnvironmentMap(const LightRig& rig, uint32_t* environmentMap) {
   constexpr int kReach = kMapSize / 2;
-  LightTerms terms[3];
-  // The rounded offsets of every column and every row from each light's centre.
+  constexpr int kSide = kReach + 1;
+  // A light's value at a texel depends only on the distance of the texel's rounded offset
+  // (px, py) from the light's centre, so on |px| and |py| and not on their order: each
+  // light's three channel bytes are computed once per pair 0 <= |py| <= |px| <= 256 (an
+  // eighth of the texels) into shades[i][|py|][|px|], mirrored across the diagonal.
+  std::vector<uint32_t> shades(3 * kSide * kSide);
   int columnOffset[3][kMapSize];
   int rowOffset[3][kMapSize];
   for (int i = 0; i < 3; ++i) {
-    terms[i] = lightTerms(rig.lightList[i]);
+    const LightTerms terms = lightTerms(rig.lightList[i]);
+    uint32_t* shade = shades.data() + i * kSide * kSide;
+    for (int a = 0; a < kSide; ++a) {
+      for (int b = 0; b <= a; ++b) {
+        const double d = std::sqrt(static_cast<double>(a) * a + static_cast<double>(b) * b);
+        const double t = std::clamp((kTexelScale - d) * 1.05 / kTexelScale, 0.0, 1.0);
+        int colour[3] = {0, 0, 0};
+        mergeShade(t, terms, colour);
+        shade[b * kSide + a] = shade[a * kSide + b] = packColour(colour, 0);
+      }
+    }
     const double x = kTexelScale * rig.lightList[i].direction.x;
     const double y = kTexelScale * rig.lightList[i].direction.y;
     for (int k = 0; k < kMapSize; ++k) {
@@ -144,24 +169,22 @@ void buildEnvironmentMap(const LightRig& rig, uint32_t* environmentMap) {
       rowOffset[i][k] = roundToInt32((k - kMapCentre) - y);
     }
   }
+  // A texel takes, per channel, the largest value of the lights that reach it (0 where
+  // none does): the byte-wise maximum of their packed shades.
   for (int r = 0; r < kMapSize; ++r) {
     uint32_t* row = environmentMap + r * kMapSize;
-    bool rowReached[3];
+    for (int c = 0; c < kMapSize; ++c) row[c] = 0;
     for (int i = 0; i < 3; ++i) {
-      rowReached[i] = rowOffset[i][r] >= -kReach && rowOffset[i][r] <= kReach;
-    }
-    for (int c = 0; c < kMapSize; ++c) {
-      int colour[3] = {0, 0, 0};
-      for (int i = 0; i < 3; ++i) {
+      const int py = rowOffset[i][r];
+      if (py < -kReach || py > kReach) continue;
+      const uint32_t* shadeRow = shades.data() + (i * kSide + std::abs(py)) * kSide;
+      for (int c = 0; c < kMapSize; ++c) {
         const int px = columnOffset[i][c];
-        if (!rowReached[i] || px < -kReach || px > kReach) continue;
-        const double py = rowOffset[i][r];
-        const double d = std::sqrt(static_cast<double>(px) * px + py * py);
-        const double t = std::clamp((kTexelScale - d) * 1.05 / kTexelScale, 0.0, 1.0);
-        mergeShade(t, terms[i], colour);
+        if (px < -kReach || px > kReach) continue;
+        row[c] = byteWiseMax(row[c], shadeRow[std::abs(px)]);
       }
-      row[c] = packColour(colour, 0xFF);
     }
+    for (int c = 0; c < kMapSize; ++c) row[c] |= 0xFF000000u;
   }
 }
 

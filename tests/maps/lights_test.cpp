@@ -157,6 +157,43 @@ TEST(BuildEnvironmentMap, DefaultLightsAtTheCentre) {
   EXPECT_TRUE(std::all_of(map.begin(), map.end(), [](uint32_t v) { return v >> 24 == 0xFF; }));
 }
 
+// Texel by texel as the map is defined: each light that reaches the texel's rounded offset
+// (px, py) from its centre gives shadeLight at t = clamp((256 - |(px, py)|) 1.05 / 256, 0, 1);
+// every channel takes the largest value.
+Map referenceEnvironmentMap(const LightRig& rig) {
+  Map map(kMapTexels, 0);
+  for (int r = 0; r < kMapSize; ++r) {
+    for (int c = 0; c < kMapSize; ++c) {
+      uint32_t colour = 0;
+      for (const LightSource& l : rig.lightList) {
+        const int px = static_cast<int>(std::nearbyint((c - 256) - 256.0 * l.direction.x));
+        const int py = static_cast<int>(std::nearbyint((r - 256) - 256.0 * l.direction.y));
+        if (px < -256 || px > 256 || py < -256 || py > 256) continue;
+        const double d = std::sqrt(double(px) * px + double(py) * py);
+        const uint32_t shade = shadeLight(std::clamp((256.0 - d) * 1.05 / 256.0, 0.0, 1.0), l);
+        for (int shift = 0; shift < 24; shift += 8) {
+          const uint32_t byte = std::max((colour >> shift) & 0xFF, (shade >> shift) & 0xFF);
+          colour = (colour & ~(0xFFu << shift)) | byte << shift;
+        }
+      }
+      map[r * kMapSize + c] = colour | 0xFF000000u;
+    }
+  }
+  return map;
+}
+
+TEST(BuildEnvironmentMap, EqualsTheTexelByTexelDefinitionForRandomLights) {
+  for (uint64_t seed : {0ull, 1ull, 0x1234ull, 0xBEEFull, 0xFFFFull}) {
+    LightRig rig = defaultLightRig();
+    RandomState random{0};
+    if (seed != 0) randomizeLights(rig, random, seed);
+    normalizeLights(rig);
+    Map map(kMapTexels, 0);
+    buildEnvironmentMap(rig, map.data());
+    EXPECT_EQ(map, referenceEnvironmentMap(rig)) << "seed " << seed;
+  }
+}
+
 TEST(RandomizeLights, FollowsTheDrawOrder) {
   LightRig rig = defaultLightRig();
   RandomState random{0};
