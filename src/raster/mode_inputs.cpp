@@ -1,8 +1,12 @@
-// Face colour of the flat modes, read from the LightMap at the averaged view normal.
+// Face colour of the flat modes, read from the LightMap at the averaged view normal, and the
+// light colour of a vertex, read at its own normal.
 
 #include "raster/mode_inputs.h"
 
+#include <algorithm>
+
 #include "maps/map_set.h"
+#include "raster/conventions.h"
 #include "raster/simd.h"
 
 namespace karvex {
@@ -17,6 +21,13 @@ uint32_t faceColour(Vector3f n0, Vector3f n1, Vector3f n2, const uint32_t* light
   const int32_t u = int32Lane<0>(uv);
   const int32_t v = int32Lane<1>(uv);
   return lightMap[v * kMapSize + u] | 0xFF000000u;
+}
+
+uint32_t vertexLightTexel(Vector3f normal, const uint32_t* lightMap) {
+  const EnvCoord e = toEnvCoord(normal);
+  const int32_t u = std::clamp<int32_t>(e.u, 0, kMapSize - 1);
+  const int32_t v = std::clamp<int32_t>(e.v, 0, kMapSize - 1);
+  return lightMap[v * kMapSize + u];
 }
 
 }  // namespace karvex

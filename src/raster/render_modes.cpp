@@ -3,6 +3,7 @@
 #include "raster/render_modes.h"
 
 #include "raster/fill_flat.h"
+#include "raster/gouraud_lines.h"
 #include "raster/simple_lines.h"
 #include "raster/vertex_nodes.h"
 
@@ -30,7 +31,7 @@ constexpr RenderModeInfo kModes[kRenderModeCount] = {
     {"Gouraud Shading and Texture Mapping ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
     {"Double Texture Mapping              ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
     {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
-    {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              false, nullptr},
+    {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  drawGouraudShadedLines},
     {"Flat Shading with Float zBuffer     ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              false, nullptr},
     {"Textured Line - Env. Mapping        ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, nullptr},
     {"Textured Line                       ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, nullptr},
