@@ -46,6 +46,19 @@ inline EnvCoord toEnvCoord(Vector3f normal) {
           roundToInt16(static_cast<double>(normal.y * 255.0f + 255.0f))};
 }
 
+// A texel position on one of the 512 by 512 maps: u the column, v the row, as the fillers
+// receive them per vertex (an EnvCoord or a mesh TexCoord).
+struct MapCoord {
+  int16_t u, v;
+};
+
+// The map entry of interpolated Fixed8 coordinates: (v >> 8) * 512 + (u >> 8), both shifts
+// arithmetic, masked with 0x3FFFF. The mask wraps every coordinate inside the map, so the
+// lookup needs no range check.
+inline uint32_t wrappedTexelIndex(Fixed8 u, Fixed8 v) {
+  return (static_cast<uint32_t>(v >> 8) * 512u + static_cast<uint32_t>(u >> 8)) & 0x3FFFFu;
+}
+
 // Rows top <= y < bottom and, for the quadrant modes, columns left <= x < right.
 struct RasterBand {
   int16_t top, bottom, left, right;

@@ -58,6 +58,11 @@ struct FrameState {
     allocateViewSurfaces(surfaces, kWidth, kHeight);
     // A light map whose texels all differ, so every face colour shows which texel it read.
     for (uint32_t i = 0; i < maps.lightMap.size(); ++i) maps.lightMap[i] = i * 2654435761u;
+    // The texture and the environment map likewise, each its own way.
+    for (uint32_t i = 0; i < kMapTexels; ++i) {
+      maps.textureImage[i] = i * 2246822519u + 1;
+      maps.environmentMap[i] = i * 3266489917u + 2;
+    }
   }
 
   void setMode(int mode) { controls.button(kDrawModel).currentOption = static_cast<uint8_t>(mode); }

@@ -1,0 +1,191 @@
+// Affine texture fill with an integer depth test ("Spherical Environment Mapping",
+// "Texture Maping"). Edges carry x, map column u, map row v and depth as Fixed8, stepped per
+// row by ((end - start) * 256) / height, truncated toward zero; a triangle with a vertex
+// coordinate outside 0..511 is left out. A span steps u, v and depth per pixel by
+// (right - left) / (xr - xl), truncated, and copies the texel at the wrapped index of (u, v)
+// wherever the depth test passes.
+
+#include "raster/fill_texture.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "raster/span_divide.h"
+#include "raster/triangle_rows.h"
+
+namespace karvex {
+namespace {
+
+// Per-row step of a 16-bit value going from a to b over dy >= 0 rows; 0 when dy is 0.
+inline Fixed8 edgeStep(int32_t a, int32_t b, int32_t dy) {
+  return dy > 0 ? ((b - a) * 256) / dy : 0;
+}
+
+// One vertex as the walk sees it: position, map coordinates and depth.
+struct TexturedVertex {
+  int32_t x, y, u, v, z;
+};
+
+// One edge at its current row: x, u, v and depth with their per-row steps, all Fixed8.
+struct TexturedEdge {
+  Fixed8 x, u, v, z;
+  Fixed8 dx, du, dv, dz;
+};
+
+// The edge from a to b (a.y <= b.y), rows rows below a (rows never exceeds the edge's
+// height, so every product stays inside the edge's own range): the value the row-by-row
+// walk reaches there.
+inline TexturedEdge texturedEdge(const TexturedVertex& a, const TexturedVertex& b, int32_t rows) {
+  const int32_t dy = b.y - a.y;
+  TexturedEdge e{a.x * 256,
+                 a.u * 256,
+                 a.v * 256,
+                 a.z * 256,
+                 edgeStep(a.x, b.x, dy),
+                 edgeStep(a.u, b.u, dy),
+                 edgeStep(a.v, b.v, dy),
+                 edgeStep(a.z, b.z, dy)};
+  e.x += rows * e.dx;
+  e.u += rows * e.du;
+  e.v += rows * e.dv;
+  e.z += rows * e.dz;
+  return e;
+}
+
+inline void stepEdge(TexturedEdge& e) {
+  e.x += e.dx;
+  e.u += e.du;
+  e.v += e.dv;
+  e.z += e.dz;
+}
+
+inline TexturedSpanEnd spanEnd(const TexturedEdge& e) {
+  return {e.x >> kEdgeFractionBits, e.u, e.v, e.z};
+}
+
+// One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
+// Interpolants: u, v and depth, Fixed8, from the left end in steps of
+// (right - left) / (xr - xl) truncated toward zero; columns xl <= x < xr after clipping to
+// 0..width. Edge values lie between their vertices' values, so every difference is below
+// 2^25 and the table quotient is the truncated division.
+inline void texturedSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, TexturedSpanEnd l,
+                              TexturedSpanEnd r, const uint32_t* map, int width) {
+  if (l.x == r.x) return;
+  if (l.x > r.x) std::swap(l, r);
+  if (l.x >= width || r.x <= 0) return;
+  const int32_t n = r.x - l.x;
+  const Fixed8 du = spanQuotient(r.u - l.u, n);
+  const Fixed8 dv = spanQuotient(r.v - l.v, n);
+  const Fixed8 dz = spanQuotient(r.z - l.z, n);
+  if (l.x < 0) {
+    // -l.x < n steps: the values stay between the ends'.
+    l.u += du * -l.x;
+    l.v += dv * -l.x;
+    l.z += dz * -l.x;
+    l.x = 0;
+  }
+  const int32_t xr = std::min(r.x, width);
+  Fixed8 u = l.u, v = l.v, z = l.z;
+  for (int32_t x = l.x; x < xr; ++x) {
+    if (z < depthRow[x].integer()) {
+      viewRow[x] = map[wrappedTexelIndex(u, v)];
+      depthRow[x] = integerDepthEntry(z);
+    }
+    u += du;
+    v += dv;
+    z += dz;
+  }
+}
+
+// Rows of one part of the triangle, between two edges that are already at rows.from.
+inline void texturedRows(RowRange rows, TexturedEdge longEdge, TexturedEdge shortEdge,
+                         const uint32_t* map, const SpanTarget& target) {
+  const ptrdiff_t stride = target.width;
+  uint32_t* viewRow = target.view + rows.from * stride;
+  DepthEntry* depthRow = target.depth + rows.from * stride;
+  for (int32_t y = rows.from; y < rows.to; ++y) {
+    texturedSpanInRow(viewRow, depthRow, spanEnd(longEdge), spanEnd(shortEdge), map,
+                      target.width);
+    stepEdge(longEdge);
+    stepEdge(shortEdge);
+    viewRow += stride;
+    depthRow += stride;
+  }
+}
+
+inline bool insideMap(MapCoord c) { return c.u >= 0 && c.u < 512 && c.v >= 0 && c.v < 512; }
+
+}  // namespace
+
+void drawTexturedSpan(int32_t y, TexturedSpanEnd a, TexturedSpanEnd b, const uint32_t* map,
+                      RasterBand band, const SpanTarget& target) {
+  if (y < band.top || y >= band.bottom) return;
+  const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
+  texturedSpanInRow(target.view + row, target.depth + row, a, b, map, target.width);
+}
+
+void fillTexturedTriangle(const ScreenPoint vertices[3], const MapCoord coords[3],
+                          RasterBand band, const uint32_t* map, const SpanTarget& target) {
+  if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
+  if (!insideMap(coords[0]) || !insideMap(coords[1]) || !insideMap(coords[2])) return;
+  const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
+  auto vertex = [&](int i) {
+    return TexturedVertex{vertices[i].x, vertices[i].y, coords[i].u, coords[i].v,
+                          vertices[i].depth};
+  };
+  const TexturedVertex v0 = vertex(order.first), v1 = vertex(order.middle),
+                       v2 = vertex(order.last);
+
+  // Rows outside the band are not walked: each part starts its edges at its first row
+  // inside the band. The long edge runs on from the upper part into the lower one.
+  const RowRange upper = rowsInBand(v0.y, v1.y, band);
+  if (!upper.empty()) {
+    texturedRows(upper, texturedEdge(v0, v2, upper.from - v0.y),
+                 texturedEdge(v0, v1, upper.from - v0.y), map, target);
+  }
+  const RowRange lower = rowsInBand(v1.y, v2.y, band);
+  if (!lower.empty()) {
+    texturedRows(lower, texturedEdge(v0, v2, lower.from - v0.y),
+                 texturedEdge(v1, v2, lower.from - v1.y), map, target);
+  }
+}
+
+void drawEnvironmentMappedFaces(const RasterScene& scene, const RasterTarget& target,
+                                RasterBand band) {
+  const Mesh& mesh = *scene.mesh;
+  const FaceIndices* faces = mesh.faces.data();
+  const ScreenPoint* screen = scene.screenPoints;
+  const Vector3f* normals = mesh.viewNormals.data();
+  const SpanTarget spans = target.spans();
+  const uint32_t faceCount = mesh.faceCount;
+  for (uint32_t f = 0; f < faceCount; ++f) {
+    const FaceIndices face = faces[f];
+    const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
+    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
+    const EnvCoord e[3] = {toEnvCoord(normals[face.a]), toEnvCoord(normals[face.b]),
+                           toEnvCoord(normals[face.c])};
+    const MapCoord coords[3] = {{e[0].u, e[0].v}, {e[1].u, e[1].v}, {e[2].u, e[2].v}};
+    fillTexturedTriangle(points, coords, band, scene.environmentMap, spans);
+  }
+}
+
+void drawTextureMappedFaces(const RasterScene& scene, const RasterTarget& target,
+                            RasterBand band) {
+  const Mesh& mesh = *scene.mesh;
+  const FaceIndices* faces = mesh.faces.data();
+  const ScreenPoint* screen = scene.screenPoints;
+  const TexCoord* texCoords = mesh.texCoords.data();
+  const SpanTarget spans = target.spans();
+  const uint32_t faceCount = mesh.faceCount;
+  for (uint32_t f = 0; f < faceCount; ++f) {
+    const FaceIndices face = faces[f];
+    const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
+    const TexCoord t[3] = {texCoords[face.a], texCoords[face.b], texCoords[face.c]};
+    const MapCoord coords[3] = {{t[0].u, t[0].v}, {t[1].u, t[1].v}, {t[2].u, t[2].v}};
+    fillTexturedTriangle(points, coords, band, scene.textureImage, spans);
+  }
+}
+
+}  // namespace karvex
