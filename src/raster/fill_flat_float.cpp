@@ -1,0 +1,192 @@
+// Flat fill with a float depth test ("Flat Shading with Float zBuffer"), over the whole view.
+// Edges carry x as Fixed8 (value * 256), stepped per row by ((end - start) * 256) / height
+// truncated toward zero, and depth as a float stepped per row by (end - start) / height, the
+// single-precision sum rounded every row. A span writes one colour with byte 3 set to 0xFF;
+// its float depth steps by (zr - zl) / (xr - xl) per pixel.
+
+#include "raster/fill_flat_float.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "raster/mode_inputs.h"
+#include "raster/simd.h"
+
+namespace karvex {
+namespace {
+
+// Per-row x step of a 16-bit value going from a to b over dy >= 0 rows; 0 when dy is 0.
+inline Fixed8 edgeStepX(int32_t a, int32_t b, int32_t dy) {
+  return dy > 0 ? ((b - a) * 256) / dy : 0;
+}
+
+// Per-row depth step, in single precision; 0 when dy is 0.
+inline float edgeStepZ(float a, float b, int32_t dy) {
+  return dy > 0 ? (b - a) / static_cast<float>(dy) : 0.0f;
+}
+
+// One edge: x (Fixed8) and float depth at the current row, with their per-row steps.
+struct FloatDepthEdge {
+  Fixed8 x, dx;
+  float z, dz;
+};
+
+// The edge from a to b (a.y <= b.y) at row a.y.
+inline FloatDepthEdge floatDepthEdge(const ScreenPoint& a, const ScreenPoint& b) {
+  const int32_t dy = b.y - a.y;
+  return {a.x * 256, edgeStepX(a.x, b.x, dy), a.floatDepth,
+          edgeStepZ(a.floatDepth, b.floatDepth, dy)};
+}
+
+inline void stepEdge(FloatDepthEdge& e) {
+  e.x += e.dx;
+  e.z += e.dz;
+}
+
+// Lane-wise: all ones where the stored depth is not less than or equal to the candidate,
+// that is where it is greater or where either lane is not a number.
+inline Int32x4 storedNotLessOrEqual4(Float4 stored, Float4 candidate) {
+  return _mm_castps_si128(_mm_cmpnle_ps(stored, candidate));
+}
+
+// Four pixels of a group: the lanes that pass the test get the pixel and the candidate
+// depth; a group whose four lanes all fail writes nothing. Mode 10 runs on one thread, so
+// the read-and-rewrite of the masked stores meets no other writer.
+inline void groupOfFour(uint32_t* view, DepthEntry* depth, Float4 z4, Int32x4 pixel4) {
+  const Int32x4 pass = storedNotLessOrEqual4(loadFloatDepth4(depth), z4);
+  const int bits = laneBits4(pass);
+  if (bits == 0xF) {
+    storeFloatDepth4(depth, z4);
+    store4(view, pixel4);
+  } else if (bits != 0) {
+    const Int32x4 zBits = _mm_castps_si128(z4);
+    storeIntegerDepth4(depth, select4(pass, zBits, loadIntegerDepth4(depth)));
+    maskedStore4(view, pixel4, pass);
+  }
+}
+
+// One row whose y lies in the view; viewRow and depthRow point at column 0 of the row.
+// Interpolant: float depth, candidates zl + k * dz for the first four pixels, each group's
+// four growing by 4 * dz; the pixels after the last whole group take the next lanes of the
+// same vector. Groups draw on "stored greater" (or not a number); those last pixels draw on
+// "candidate less or equal", so an equal depth draws there and not in a group. A left end
+// at the width leaves nothing after the clip, so only xl > width needs its own test.
+inline void floatSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, int32_t xa, float za,
+                           int32_t xb, float zb, uint32_t colour, int width) {
+  if (xa == xb) return;
+  int32_t xl = xa, xr = xb;
+  float zl = za, zr = zb;
+  if (xl > xr) {
+    std::swap(xl, xr);
+    std::swap(zl, zr);
+  }
+  if (xl > width || xr <= 0) return;
+  const float dz = (zr - zl) / static_cast<float>(xr - xl);
+  if (xl < 0) {
+    zl = zl + dz * static_cast<float>(-xl);
+    xl = 0;
+  }
+  if (xr > width) xr = width;
+
+  const uint32_t pixel = colour | 0xFF000000u;
+  uint32_t* view = viewRow + xl;
+  DepthEntry* depth = depthRow + xl;
+  int32_t n = xr - xl;
+
+  const Float4 dz4 = _mm_set1_ps(dz);
+  Float4 z4 = _mm_add_ps(_mm_set1_ps(zl), _mm_mul_ps(dz4, _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f)));
+  const Float4 step4 = _mm_set1_ps(4.0f * dz);
+  const Int32x4 pixel4 = splat4(static_cast<int32_t>(pixel));
+  for (; n >= 4; n -= 4, view += 4, depth += 4) {
+    groupOfFour(view, depth, z4, pixel4);
+    z4 = _mm_add_ps(z4, step4);
+  }
+  if (n == 0) return;
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, z4);
+  for (int k = 0; k < n; ++k) {
+    if (lanes[k] <= depth[k].real()) {
+      depth[k] = floatDepthEntry(lanes[k]);
+      view[k] = pixel;
+    }
+  }
+}
+
+// Rows yFrom <= y < yTo between two edges at row yFrom. Rows above the view only step the
+// edges (the depth sums must run through them); the walk ends at the view's last row.
+inline void floatDepthRows(int32_t yFrom, int32_t yTo, FloatDepthEdge& longEdge,
+                           FloatDepthEdge shortEdge, uint32_t colour, const RasterTarget& target) {
+  const ptrdiff_t stride = target.width;
+  const int32_t end = std::min(yTo, static_cast<int32_t>(target.height));
+  int32_t y = yFrom;
+  for (; y < end && y < 0; ++y) {
+    stepEdge(longEdge);
+    stepEdge(shortEdge);
+  }
+  if (y >= end) return;
+  uint32_t* viewRow = target.viewBuffer + y * stride;
+  DepthEntry* depthRow = target.depthBuffer + y * stride;
+  for (; y < end; ++y) {
+    floatSpanInRow(viewRow, depthRow, longEdge.x >> kEdgeFractionBits, longEdge.z,
+                   shortEdge.x >> kEdgeFractionBits, shortEdge.z, colour, target.width);
+    stepEdge(longEdge);
+    stepEdge(shortEdge);
+    viewRow += stride;
+    depthRow += stride;
+  }
+}
+
+}  // namespace
+
+void drawFlatSpanFloatDepth(int32_t y, int32_t xa, float za, int32_t xb, float zb,
+                            uint32_t colour, const RasterTarget& target) {
+  if (y < 0 || y >= target.height) return;
+  const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
+  floatSpanInRow(target.viewBuffer + row, target.depthBuffer + row, xa, za, xb, zb, colour,
+                 target.width);
+}
+
+void fillFlatTriangleFloatDepth(const ScreenPoint vertices[3], uint32_t colour,
+                                const RasterTarget& target) {
+  const ScreenPoint* v0 = &vertices[0];
+  const ScreenPoint* v1 = &vertices[1];
+  const ScreenPoint* v2 = &vertices[2];
+  for (;;) {  // stable sort by row
+    if (v0->y > v1->y) std::swap(v0, v1);
+    if (v1->y <= v2->y) break;
+    std::swap(v1, v2);
+  }
+  // Quick rejection: wholly above or wholly left of the view. Triangles below or right of
+  // it draw nothing row by row.
+  if (v2->y < 0 || (v0->x < 0 && v1->x < 0 && v2->x < 0)) return;
+  const int32_t y0 = v0->y, y1 = v1->y, y2 = v2->y;
+  if (y0 >= target.height) return;
+
+  FloatDepthEdge longEdge = floatDepthEdge(*v0, *v2);
+  floatDepthRows(y0, y1, longEdge, floatDepthEdge(*v0, *v1), colour, target);
+  // The long edge runs on from the upper part: floatDepthRows left it at row y1, unless it
+  // stopped at the view's last row, where nothing below is drawn anyway.
+  if (y1 < target.height) floatDepthRows(y1, y2, longEdge, floatDepthEdge(*v1, *v2), colour, target);
+}
+
+void drawFlatFloatDepthFaces(const RasterScene& scene, const RasterTarget& target,
+                             RasterBand band) {
+  const Mesh& mesh = *scene.mesh;
+  const FaceIndices* faces = mesh.faces.data();
+  const ScreenPoint* screen = scene.screenPoints;
+  const Vector3f* normals = mesh.viewNormals.data();
+  const uint32_t faceCount = mesh.faceCount;
+  for (uint32_t f = 0; f < faceCount; ++f) {
+    const FaceIndices face = faces[f];
+    const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
+    // A face with no row in the view draws nothing and costs no lighting lookup.
+    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
+    const uint32_t colour =
+        faceColour(normals[face.a], normals[face.b], normals[face.c], scene.lightMap);
+    fillFlatTriangleFloatDepth(points, colour, target);
+  }
+}
+
+}  // namespace karvex
