@@ -1,0 +1,108 @@
+// Real Phong shading ("Real Phongs Shading"): faces walked with set N.
+// Span interpolants, all float, stepped per pixel by (right - left) / (right columns - left
+// columns) and added once per pixel: the normal (nx, ny, nz) and the depth z, carried as
+// one vector (nx, ny, nz, z). Per pixel: strict float depth test; the normal times
+// 1 / sqrt(n . n); per light c = d * diffuse + d^8 * specular with d = n . direction not
+// clamped, min(c, 255); the per-channel maximum over the lights, rounded and saturated to a
+// byte. Four pixels at a time; the last one to three pixels of a span one at a time.
+
+#include "raster/fill_phong.h"
+
+#include <cstddef>
+
+namespace karvex {
+namespace {
+
+// (nx, ny, nz, z): the set-N values in one vector, bit for bit.
+inline Float4 normalAndDepth(const AttributesN& a) {
+  const Float4 zzzz = _mm_set1_ps(a.z);
+  const Float4 high = _mm_unpackhi_ps(a.normal, zzzz);  // nz z 0 z
+  return _mm_movelh_ps(a.normal, high);                 // nx ny nz z
+}
+
+// The colours of four renormalised normals.
+inline Int32x4 phongColours4(const Normals4& normal, const PixelLightTable& table) {
+  const Normals4 n = renormalized(normal);
+  const Float4 ceiling = _mm_set1_ps(255.0f);
+  Float4 acc[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+  for (const PixelLightLanes& light : table.lights) {
+    const Float4 d = dot4(n, light.direction);
+    const Float4 d8 = power8(d);
+    for (int k = 0; k < 3; ++k) {
+      const Float4 c = _mm_add_ps(_mm_mul_ps(d, light.diffuse[k]), _mm_mul_ps(d8, light.specular[k]));
+      acc[k] = _mm_max_ps(acc[k], _mm_min_ps(c, ceiling));
+    }
+  }
+  return packPixels4(roundClamped4(acc[0], 0.0f, 255.0f), roundClamped4(acc[1], 0.0f, 255.0f),
+                     roundClamped4(acc[2], 0.0f, 255.0f));
+}
+
+inline void phongSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
+                      const AttributesN& b, const SpanFrame& frame,
+                      const PixelShadingTarget& target) {
+  SpanRun<AttributesN> run;
+  if (!frameSpan(frame, xa, a, xb, b, run)) return;
+  const ptrdiff_t start = static_cast<ptrdiff_t>(y) * target.buffers.width + run.left;
+  uint32_t* view = target.buffers.view + start;
+  DepthEntry* depth = target.buffers.depth + start;
+  const Float4 step = normalAndDepth(run.step);
+  Float4 value = normalAndDepth(run.start);
+  for (int32_t n = run.right - run.left; n > 0; n -= 4, view += 4, depth += 4) {
+    // Pixel k of the group has the start plus its steps added one at a time.
+    const Float4 v0 = value;
+    const Float4 v1 = _mm_add_ps(v0, step);
+    const Float4 v2 = _mm_add_ps(v1, step);
+    const Float4 v3 = _mm_add_ps(v2, step);
+    value = _mm_add_ps(v3, step);
+    Float4 lanes[4];
+    transpose4(v0, v1, v2, v3, lanes);
+    const Float4 z = lanes[3];
+    if (n >= 4) {
+      const Float4 pass = depthPasses4(z, depth);
+      if (_mm_movemask_ps(pass) == 0) continue;
+      writeGroup4(view, depth, z, phongColours4({lanes[0], lanes[1], lanes[2]}, *target.lights),
+                  pass);
+    } else {
+      const int bits = depthPassBits(z, depth, n);
+      if (bits == 0) continue;
+      writeLanes(view, depth, z, phongColours4({lanes[0], lanes[1], lanes[2]}, *target.lights),
+                 bits, n);
+    }
+  }
+}
+
+}  // namespace
+
+void drawPhongSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb, const AttributesN& b,
+                   const SpanFrame& frame, const PixelShadingTarget& target) {
+  phongSpan(y, xa, a, xb, b, frame, target);
+}
+
+void drawPhongFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
+  const Mesh& mesh = *scene.mesh;
+  const FaceIndices* faces = mesh.faces.data();
+  const ScreenPoint* screen = scene.screenPoints;
+  const Vector3f* normals = mesh.viewNormals.data();
+  const SpanFrame frame = spanFrame(SpanKind::Shading, band, target.width, target.height);
+  const PixelLightTable lights = pixelLightTable(scene.lights->pixelLights);
+  const PixelShadingTarget spans{target.spans(), &lights};
+  const auto span = [&](int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
+                        const AttributesN& b) { phongSpan(y, xa, a, xb, b, frame, spans); };
+  const uint32_t faceCount = mesh.faceCount;
+  for (uint32_t f = 0; f < faceCount; ++f) {
+    const FaceIndices face = faces[f];
+    const ScreenPoint& p0 = screen[face.a];
+    const ScreenPoint& p1 = screen[face.b];
+    const ScreenPoint& p2 = screen[face.c];
+    // Faces outside the band cost no attribute loads either.
+    const int16_t xs[3] = {p0.x, p1.x, p2.x}, ys[3] = {p0.y, p1.y, p2.y};
+    if (walkerSkipsTriangle(frame, xs, ys)) continue;
+    const Vector3f n0 = normals[face.a], n1 = normals[face.b], n2 = normals[face.c];
+    const WalkerVertex<AttributesN> v0{p0.x, p0.y, {p0.floatDepth, float4(n0.x, n0.y, n0.z)}};
+    const WalkerVertex<AttributesN> v1{p1.x, p1.y, {p1.floatDepth, float4(n1.x, n1.y, n1.z)}};
+    const WalkerVertex<AttributesN> v2{p2.x, p2.y, {p2.floatDepth, float4(n2.x, n2.y, n2.z)}};
+    walkTriangle(v0, v1, v2, frame, span);
+  }
+}
+
+}  // namespace karvex

@@ -1,0 +1,133 @@
+#pragma once
+// Per-pixel lighting of four pixels at once for the walker's span routines: the pixel
+// lights broadcast to four lanes, the transpose from per-pixel vectors to per-component
+// lanes, the renormalised normal, the four-pixel depth test and the pixel packing.
+// Lane k of every vector here belongs to pixel k of a group of four.
+
+#include <cstdint>
+
+#include "maps/lights.h"
+#include "raster/depth.h"
+#include "raster/simd.h"
+
+namespace karvex {
+
+// One pixel light, each value broadcast to four lanes.
+struct PixelLightLanes {
+  Float4 direction[3];  // x, y, z
+  Float4 diffuse[3];    // blue, green, red
+  Float4 specular[3];   // blue, green, red
+};
+
+struct PixelLightTable {
+  PixelLightLanes lights[3];
+};
+
+inline PixelLightTable pixelLightTable(const PixelLight (&lights)[3]) {
+  PixelLightTable table;
+  for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      table.lights[i].direction[k] = _mm_set1_ps(lights[i].direction[k]);
+      table.lights[i].diffuse[k] = _mm_set1_ps(lights[i].diffuse[k]);
+      table.lights[i].specular[k] = _mm_set1_ps(lights[i].specular[k]);
+    }
+  }
+  return table;
+}
+
+// Four per-pixel vectors r0..r3 (lanes x, y, z, w) as four per-component vectors: out[0]
+// holds the four x, out[1] the four y and so on. Only moves bits.
+inline void transpose4(Float4 r0, Float4 r1, Float4 r2, Float4 r3, Float4 out[4]) {
+  const Float4 t0 = _mm_unpacklo_ps(r0, r1);  // x0 x1 y0 y1
+  const Float4 t1 = _mm_unpacklo_ps(r2, r3);  // x2 x3 y2 y3
+  const Float4 t2 = _mm_unpackhi_ps(r0, r1);  // z0 z1 w0 w1
+  const Float4 t3 = _mm_unpackhi_ps(r2, r3);  // z2 z3 w2 w3
+  out[0] = _mm_movelh_ps(t0, t1);
+  out[1] = _mm_movehl_ps(t1, t0);
+  out[2] = _mm_movelh_ps(t2, t3);
+  out[3] = _mm_movehl_ps(t3, t2);
+}
+
+// Four normals, one per lane.
+struct Normals4 {
+  Float4 x, y, z;
+};
+
+// (a.x * b.x + a.y * b.y) + a.z * b.z per lane: the order of two horizontal additions over
+// (x, y, z, 0).
+inline Float4 dot4(const Normals4& n, const Float4 (&direction)[3]) {
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(n.x, direction[0]), _mm_mul_ps(n.y, direction[1])),
+                    _mm_mul_ps(n.z, direction[2]));
+}
+
+// n * 1 / sqrt(n . n) per lane, with the exact square root and division (the same on every
+// processor). A zero normal gives NaN lanes.
+inline Normals4 renormalized(const Normals4& n) {
+  const Float4 lengthSquared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n.x, n.x), _mm_mul_ps(n.y, n.y)),
+                                          _mm_mul_ps(n.z, n.z));
+  const Float4 k = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(lengthSquared));
+  return {_mm_mul_ps(n.x, k), _mm_mul_ps(n.y, k), _mm_mul_ps(n.z, k)};
+}
+
+// x^8 and x^16 by repeated squaring.
+inline Float4 power8(Float4 x) {
+  const Float4 x2 = _mm_mul_ps(x, x);
+  const Float4 x4 = _mm_mul_ps(x2, x2);
+  return _mm_mul_ps(x4, x4);
+}
+inline Float4 power16(Float4 x) {
+  const Float4 x8 = power8(x);
+  return _mm_mul_ps(x8, x8);
+}
+
+// Per lane: value where the mask lane is all ones, otherwise old.
+inline Float4 selectFloat4(Float4 mask, Float4 value, Float4 old) {
+  return _mm_or_ps(_mm_and_ps(mask, value), _mm_andnot_ps(mask, old));
+}
+
+// Pixels from blue, green and red lanes already in 0..255: bytes 0, 1, 2; byte 3 zero.
+inline Int32x4 packPixels4(Int32x4 blue, Int32x4 green, Int32x4 red) {
+  return _mm_or_si128(_mm_or_si128(blue, _mm_slli_epi32(green, 8)), _mm_slli_epi32(red, 16));
+}
+
+// The strict float depth test of the four pixels at depth: lanes where z < stored (NaN
+// fails) are all ones. Writes nothing.
+inline Float4 depthPasses4(Float4 z, const DepthEntry* depth) {
+  return _mm_cmplt_ps(z, loadFloatDepth4(depth));
+}
+
+// Writes the pixels and depths of the lanes that passed, all four entries inside the span.
+inline void writeGroup4(uint32_t* view, DepthEntry* depth, Float4 z, Int32x4 pixels,
+                        Float4 pass) {
+  storeFloatDepth4(depth, selectFloat4(pass, z, loadFloatDepth4(depth)));
+  maskedStore4(view, pixels, _mm_castps_si128(pass));
+}
+// The same for the lanes of laneBits among the first count entries, one at a time: for the
+// group at a span's end, whose other entries may lie outside the band.
+inline void writeLanes(uint32_t* view, DepthEntry* depth, Float4 z, Int32x4 pixels, int laneBits,
+                       int count) {
+  alignas(16) float zs[4];
+  alignas(16) uint32_t ps[4];
+  _mm_store_ps(zs, z);
+  _mm_store_si128(reinterpret_cast<__m128i*>(ps), pixels);
+  for (int k = 0; k < count; ++k) {
+    if ((laneBits >> k) & 1) {
+      depth[k] = floatDepthEntry(zs[k]);
+      view[k] = ps[k];
+    }
+  }
+}
+
+// The depth test of the first count (1..3) lanes, read one entry at a time: bit k set
+// where z lane k < the stored depth k.
+inline int depthPassBits(Float4 z, const DepthEntry* depth, int count) {
+  alignas(16) float zs[4];
+  _mm_store_ps(zs, z);
+  int bits = 0;
+  for (int k = 0; k < count; ++k) {
+    if (zs[k] < depth[k].real()) bits |= 1 << k;
+  }
+  return bits;
+}
+
+}  // namespace karvex
