@@ -3,6 +3,7 @@
 #include "raster/render_modes.h"
 
 #include "raster/fill_flat.h"
+#include "raster/fill_phong.h"
 #include "raster/gouraud_lines.h"
 #include "raster/simple_lines.h"
 #include "raster/vertex_nodes.h"
@@ -37,7 +38,7 @@ constexpr RenderModeInfo kModes[kRenderModeCount] = {
     {"Textured Line                       ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, nullptr},
     {"Simple line without z coord. interp.", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  drawSimpleLines},
     {"Nodes of object                     ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, drawVertexNodes},
-    {"Real Phongs Shading                 ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              false, nullptr},
+    {"Real Phongs Shading                 ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawPhongFaces},
     {"Tex. with bilinear filtering + Phong", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              false, nullptr},
     {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::NearestDepth,      false, nullptr},
     {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::NearestDepth,      false, nullptr},
