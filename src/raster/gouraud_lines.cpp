@@ -1,8 +1,9 @@
 // Gouraud shaded lines ("Gouraud Shaded Line") and their edge loop.
 // A line walks its major axis one pixel per step; the minor axis offset is k * s >> 10 with
-// s = (minor distance * 1024) / n truncated (10 fraction bits, accumulated). Depth and the
-// three colour bytes are four float lanes stepped by (far - start) / n, tested against the
-// float DepthBuffer and rounded (ties to even, saturated to 0..255) into the pixel.
+// s = (minor distance * 1024) / n truncated (10 fraction bits, accumulated; the quotient
+// comes from the reciprocal table). Depth and the three colour bytes are four float lanes
+// stepped by (far - start) / n, tested against the float DepthBuffer and rounded (ties to
+// even, saturated to 0..255) into the pixel.
 
 #include "raster/gouraud_lines.h"
 
@@ -11,6 +12,7 @@
 
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
+#include "raster/span_divide.h"
 
 namespace karvex {
 namespace {
@@ -62,9 +64,10 @@ void drawGouraudLine(const GouraudLineEnd& a, const GouraudLineEnd& b, const Ras
   const GouraudLineEnd& start = fromB ? b : a;
   const GouraudLineEnd& far = fromB ? a : b;
   const int32_t n = alongY ? std::abs(dy) : std::abs(dx);
-  // |minor| < n <= 8191: the product fits easily, and every offset lies between the ends.
+  // |minor| <= n <= 8191: |minor * 1024| < 2^23, inside the table quotient's range, and
+  // every offset lies between the ends.
   const int32_t minor = alongY ? far.x - start.x : far.y - start.y;
-  const int32_t s = (minor * (1 << kLineFractionBits)) / n;
+  const int32_t s = spanQuotient(minor * (1 << kLineFractionBits), n);
 
   const ptrdiff_t width = target.width;
   const ptrdiff_t majorStride = alongY ? width : 1;

@@ -6,6 +6,7 @@
 #include "raster/fill_phong.h"
 #include "raster/gouraud_lines.h"
 #include "raster/simple_lines.h"
+#include "raster/textured_lines.h"
 #include "raster/vertex_nodes.h"
 
 namespace karvex {
@@ -34,8 +35,8 @@ constexpr RenderModeInfo kModes[kRenderModeCount] = {
     {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
     {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  drawGouraudShadedLines},
     {"Flat Shading with Float zBuffer     ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              false, nullptr},
-    {"Textured Line - Env. Mapping        ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, nullptr},
-    {"Textured Line                       ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, nullptr},
+    {"Textured Line - Env. Mapping        ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  drawEnvironmentMappedLines},
+    {"Textured Line                       ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  drawTextureMappedLines},
     {"Simple line without z coord. interp.", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  drawSimpleLines},
     {"Nodes of object                     ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, drawVertexNodes},
     {"Real Phongs Shading                 ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawPhongFaces},

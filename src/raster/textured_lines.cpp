@@ -1,0 +1,109 @@
+// Textured lines ("Textured Line - Env. Mapping", "Textured Line") and their edge loops.
+// A line walks its major axis one pixel per step; the minor axis position, depth and both
+// map coordinates are Fixed8 accumulators (value * 256) stepped by
+// ((far - start) * 256) / n truncated toward zero (quotients from the reciprocal table).
+// A pixel copies the map texel at the accumulators' whole parts where the depth test passes.
+
+#include "raster/textured_lines.h"
+
+#include <cstddef>
+#include <cstdlib>
+
+#include "raster/span_divide.h"
+
+namespace karvex {
+namespace {
+
+inline bool insideView(int32_t x, int32_t y, const RasterTarget& target) {
+  return x >= 0 && x < target.width && y >= 0 && y < target.height;
+}
+
+inline TexturedLineEnd lineEnd(const ScreenPoint& p, MapCoord c) {
+  return {p.x, p.y, p.depth, c.u, c.v};
+}
+
+// The mesh edges in stored order, each end's map coordinates from coordOf(vertex index).
+template <class CoordOf>
+void drawMeshLines(const RasterScene& scene, const RasterTarget& target, const uint32_t* map,
+                   CoordOf coordOf) {
+  const Mesh& mesh = *scene.mesh;
+  const ScreenPoint* screen = scene.screenPoints;
+  const MeshEdge* edges = mesh.edges.data();
+  const uint32_t edgeCount = mesh.edgeCount;
+  for (uint32_t e = 0; e < edgeCount; ++e) {
+    const uint16_t first = edgeFirst(edges[e]);
+    const uint16_t second = edgeSecond(edges[e]);
+    const ScreenPoint& pa = screen[first];
+    const ScreenPoint& pb = screen[second];
+    // Rejected lines cost no coordinate lookup.
+    if (!insideView(pa.x, pa.y, target) || !insideView(pb.x, pb.y, target)) continue;
+    drawTexturedLine(lineEnd(pa, coordOf(first)), lineEnd(pb, coordOf(second)), map, target);
+  }
+}
+
+}  // namespace
+
+// Interpolants: depth Z, map column U and row V, Fixed8, from the start end's value * 256,
+// each step added after every pixel; the minor-axis position likewise (Fixed8, its whole
+// part by an arithmetic shift). Lines with |dx| >= |dy| (horizontal, diagonal, shallow)
+// start at the end with the smaller x and step along x; the others (vertical, steep) start
+// at the smaller y and step along y. Horizontal and vertical lines have a minor step of 0
+// and diagonal ones +-256, so the one walk gives each class its own pixels.
+void drawTexturedLine(const TexturedLineEnd& a, const TexturedLineEnd& b, const uint32_t* map,
+                      const RasterTarget& target) {
+  if (!insideView(a.x, a.y, target) || !insideView(b.x, b.y, target)) return;
+  const int32_t dx = b.x - a.x, dy = b.y - a.y;
+  if (dx == 0 && dy == 0) return;
+  const bool alongY = std::abs(dx) < std::abs(dy);
+  const bool fromB = alongY ? dy < 0 : dx < 0;
+  const TexturedLineEnd& start = fromB ? b : a;
+  const TexturedLineEnd& far = fromB ? a : b;
+  const int32_t n = alongY ? std::abs(dy) : std::abs(dx);
+  // 16-bit differences times 256 stay below 2^24 and n < 65536: the table quotient is the
+  // truncated division.
+  const auto step = [n](int32_t from, int32_t to) { return spanQuotient((to - from) * 256, n); };
+  const Fixed8 minorStep = alongY ? step(start.x, far.x) : step(start.y, far.y);
+  const Fixed8 zStep = step(start.z, far.z);
+  const Fixed8 uStep = step(start.u, far.u);
+  const Fixed8 vStep = step(start.v, far.v);
+
+  const ptrdiff_t width = target.width;
+  const ptrdiff_t majorStride = alongY ? width : 1;
+  const ptrdiff_t minorStride = alongY ? 1 : width;
+  // The minor accumulator runs from 0: (start * 256 + k * s) >> 8 is start + (k * s >> 8).
+  const ptrdiff_t origin = start.y * width + start.x;
+  uint32_t* view = target.viewBuffer + origin;
+  DepthEntry* depth = target.depthBuffer + origin;
+
+  Fixed8 z = start.z * 256, u = start.u * 256, v = start.v * 256, minor = 0;
+  ptrdiff_t major = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const ptrdiff_t i = major + static_cast<ptrdiff_t>(minor >> kEdgeFractionBits) * minorStride;
+    if (z < depth[i].integer()) {
+      depth[i] = integerDepthEntry(z);
+      view[i] = map[wrappedTexelIndex(u, v)];
+    }
+    z += zStep;
+    u += uStep;
+    v += vStep;
+    minor += minorStep;
+    major += majorStride;
+  }
+}
+
+void drawEnvironmentMappedLines(const RasterScene& scene, const RasterTarget& target, RasterBand) {
+  const Vector3f* normals = scene.mesh->viewNormals.data();
+  drawMeshLines(scene, target, scene.environmentMap, [normals](uint16_t vertex) {
+    const EnvCoord e = toEnvCoord(normals[vertex]);
+    return MapCoord{e.u, e.v};
+  });
+}
+
+void drawTextureMappedLines(const RasterScene& scene, const RasterTarget& target, RasterBand) {
+  const TexCoord* coords = scene.mesh->texCoords.data();
+  drawMeshLines(scene, target, scene.textureImage, [coords](uint16_t vertex) {
+    return MapCoord{coords[vertex].u, coords[vertex].v};
+  });
+}
+
+}  // namespace karvex
