@@ -101,4 +101,57 @@ inline int16_t int16Lane(Int32x4 v) {
   return static_cast<int16_t>(_mm_extract_epi16(v, k));
 }
 
+// ---- more integer and float lanes (texture fillers) ----------------------------------
+
+// Lane-wise a - b (wrapping).
+inline Int32x4 sub4(Int32x4 a, Int32x4 b) { return _mm_sub_epi32(a, b); }
+
+// Lanes v0, v1, v2, v3.
+inline Int32x4 int4(int32_t v0, int32_t v1, int32_t v2, int32_t v3) {
+  return _mm_setr_epi32(v0, v1, v2, v3);
+}
+
+// Each lane shifted right by bits, arithmetically (rounding down).
+template <int bits>
+inline Int32x4 shiftRight4(Int32x4 v) {
+  return _mm_srai_epi32(v, bits);
+}
+
+// Each lane converted to the nearest float (exact for |lane| < 2^24).
+inline Float4 toFloat4(Int32x4 v) { return _mm_cvtepi32_ps(v); }
+
+// Every lane v.
+inline Float4 splatFloat4(float v) { return _mm_set1_ps(v); }
+
+// Lane-wise IEEE products and quotients, each rounded once to nearest.
+inline Float4 mul4(Float4 a, Float4 b) { return _mm_mul_ps(a, b); }
+inline Float4 div4(Float4 a, Float4 b) { return _mm_div_ps(a, b); }
+
+// ---- byte channels of pixels ---------------------------------------------------------
+
+// The four bytes of a 32-bit pixel, byte k in 16-bit position k (positions 4..7 zero).
+inline Int32x4 pixelBytes16(uint32_t pixel) {
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), _mm_setzero_si128());
+}
+
+// (a * b) >> 8 in each 16-bit position, for factors 0..255 (the product fits 16 bits).
+inline Int32x4 scaleBytes16(Int32x4 a, Int32x4 b) {
+  return _mm_srli_epi16(_mm_mullo_epi16(a, b), 8);
+}
+
+// 16-bit positions 0..3 into the bytes 0..3 of a pixel, each saturated to 0..255.
+inline uint32_t bytes16ToPixel(Int32x4 v) {
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+
+// Each signed 16-bit position clamped to [lo, hi] of the same position.
+inline Int32x4 clampInt16(Int32x4 v, Int32x4 lo, Int32x4 hi) {
+  return _mm_min_epi16(_mm_max_epi16(v, lo), hi);
+}
+
+// 16-bit positions p0 .. p3, 0 in positions 4..7.
+inline Int32x4 int16x4(int16_t p0, int16_t p1, int16_t p2, int16_t p3) {
+  return _mm_setr_epi16(p0, p1, p2, p3, 0, 0, 0, 0);
+}
+
 }  // namespace karvex

@@ -1,0 +1,184 @@
+// Light-modulated texture fill ("Gouraud Shading and Texture Mapping"). Edges carry x, the
+// three light channels c0..c2 and texture column u and row v as Fixed8 and the depth as
+// Fixed7 (depth * 128), stepped per row by (difference * 256, or * 128 for depth) / height,
+// truncated toward zero. A span steps the light channels and the depth as one four-lane
+// vector and u and v as scalars, per pixel by (right - left) / (xr - xl) truncated; where
+// the depth test passes, texel byte k times light channel k (c_k >> 8 clamped to 0..255),
+// shifted right by 8, becomes pixel byte k, with byte 3 zero.
+
+#include "raster/fill_lit_texture.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "raster/mode_inputs.h"
+#include "raster/simd.h"
+#include "raster/span_divide.h"
+#include "raster/triangle_rows.h"
+
+namespace karvex {
+namespace {
+
+// The walked values, in the order of their slots.
+enum Slot { kX, kC0, kC1, kC2, kZ, kU, kV, kSlots };
+
+// Fixed-point scale of each slot: depth keeps 7 fraction bits, the others 8.
+constexpr int32_t kScale[kSlots] = {256, 256, 256, 256, 1 << kLitTextureDepthBits, 256, 256};
+
+// One vertex as the walk sees it: its row and the whole-unit values of its slots.
+struct LitVertex {
+  int32_t y;
+  int32_t value[kSlots];
+};
+
+// One edge at its current row: the fixed-point values of its slots and their per-row steps.
+struct LitEdge {
+  int32_t value[kSlots];
+  int32_t step[kSlots];
+};
+
+// The edge from a to b (a.y <= b.y), rows rows below a. Each step is
+// (difference * scale) / height truncated, 0 for an edge of no height; rows never exceeds
+// the height, so every product stays inside the edge's own range. Values are at most
+// 16 bits, so difference * 256 fits in 25 bits.
+inline LitEdge litEdge(const LitVertex& a, const LitVertex& b, int32_t rows) {
+  const int32_t dy = b.y - a.y;
+  LitEdge e;
+  for (int k = 0; k < kSlots; ++k) {
+    e.step[k] = dy > 0 ? ((b.value[k] - a.value[k]) * kScale[k]) / dy : 0;
+    e.value[k] = a.value[k] * kScale[k] + rows * e.step[k];
+  }
+  return e;
+}
+
+inline void stepEdge(LitEdge& e) {
+  for (int k = 0; k < kSlots; ++k) e.value[k] += e.step[k];
+}
+
+inline LitTextureSpanEnd spanEnd(const LitEdge& e) {
+  const int32_t* v = e.value;
+  return {v[kX] >> kEdgeFractionBits, v[kC0], v[kC1], v[kC2], v[kZ], v[kU], v[kV]};
+}
+
+// One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
+// Interpolants: light channels (Fixed8) and depth (Fixed7) in the lanes of one vector, u
+// and v (Fixed8) as scalars, each from the left end in steps of (right - left) / (xr - xl)
+// truncated toward zero; columns xl <= x < xr after clipping to 0..width. Edge values lie
+// between their vertices' values, so every difference is below 2^25 and the table quotient
+// is the truncated division.
+inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, LitTextureSpanEnd l,
+                                LitTextureSpanEnd r, const uint32_t* texture, int width) {
+  if (l.x == r.x) return;
+  if (l.x > r.x) std::swap(l, r);
+  if (l.x >= width || r.x <= 0) return;
+  const int32_t n = r.x - l.x;
+  Int32x4 light = int4(l.c0, l.c1, l.c2, l.z);
+  const Int32x4 step = int4(spanQuotient(r.c0 - l.c0, n), spanQuotient(r.c1 - l.c1, n),
+                            spanQuotient(r.c2 - l.c2, n), spanQuotient(r.z - l.z, n));
+  const Fixed8 du = spanQuotient(r.u - l.u, n);
+  const Fixed8 dv = spanQuotient(r.v - l.v, n);
+  Fixed8 u = l.u, v = l.v;
+  if (l.x < 0) {
+    // -l.x < n steps: the values stay between the ends'.
+    const int32_t skip = -l.x;
+    light = add4(light, int4(int32Lane<0>(step) * skip, int32Lane<1>(step) * skip,
+                             int32Lane<2>(step) * skip, int32Lane<3>(step) * skip));
+    u += du * skip;
+    v += dv * skip;
+    l.x = 0;
+  }
+  const int32_t xr = std::min(r.x, width);
+  // Light channel k is c_k >> 8 clamped to 0..255; the depth lane's position scales byte
+  // 3 by 0.
+  const Int32x4 lowest = int16x4(0, 0, 0, 0);
+  const Int32x4 highest = int16x4(255, 255, 255, 0);
+  for (int32_t x = l.x; x < xr; ++x) {
+    const Fixed7 z = int32Lane<3>(light);
+    if (z < depthRow[x].integer()) {
+      depthRow[x] = integerDepthEntry(z);
+      const Int32x4 scale = clampInt16(narrowToInt16x4(shiftRight4<8>(light)), lowest, highest);
+      const Int32x4 texel = pixelBytes16(texture[wrappedTexelIndex(u, v)]);
+      viewRow[x] = bytes16ToPixel(scaleBytes16(texel, scale));
+    }
+    light = add4(light, step);
+    u += du;
+    v += dv;
+  }
+}
+
+// Rows of one part of the triangle, between two edges that are already at rows.from.
+inline void litTextureRows(RowRange rows, LitEdge longEdge, LitEdge shortEdge,
+                           const uint32_t* texture, const SpanTarget& target) {
+  const ptrdiff_t stride = target.width;
+  uint32_t* viewRow = target.view + rows.from * stride;
+  DepthEntry* depthRow = target.depth + rows.from * stride;
+  for (int32_t y = rows.from; y < rows.to; ++y) {
+    litTextureSpanInRow(viewRow, depthRow, spanEnd(longEdge), spanEnd(shortEdge), texture,
+                        target.width);
+    stepEdge(longEdge);
+    stepEdge(shortEdge);
+    viewRow += stride;
+    depthRow += stride;
+  }
+}
+
+}  // namespace
+
+void drawLitTextureSpan(int32_t y, const LitTextureSpanEnd& a, const LitTextureSpanEnd& b,
+                        const uint32_t* texture, RasterBand band, const SpanTarget& target) {
+  if (y < band.top || y >= band.bottom) return;
+  const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
+  litTextureSpanInRow(target.view + row, target.depth + row, a, b, texture, target.width);
+}
+
+void fillLitTextureTriangle(const ScreenPoint vertices[3], const LightColour light[3],
+                            const MapCoord coords[3], RasterBand band, const uint32_t* texture,
+                            const SpanTarget& target) {
+  if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
+  const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
+  auto vertex = [&](int i) {
+    return LitVertex{vertices[i].y,
+                     {vertices[i].x, light[i].c0, light[i].c1, light[i].c2, vertices[i].depth,
+                      coords[i].u, coords[i].v}};
+  };
+  const LitVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
+
+  // Rows outside the band are not walked: each part starts its edges at its first row
+  // inside the band. The long edge runs on from the upper part into the lower one.
+  const RowRange upper = rowsInBand(v0.y, v1.y, band);
+  if (!upper.empty()) {
+    litTextureRows(upper, litEdge(v0, v2, upper.from - v0.y), litEdge(v0, v1, upper.from - v0.y),
+                   texture, target);
+  }
+  const RowRange lower = rowsInBand(v1.y, v2.y, band);
+  if (!lower.empty()) {
+    litTextureRows(lower, litEdge(v0, v2, lower.from - v0.y), litEdge(v1, v2, lower.from - v1.y),
+                   texture, target);
+  }
+}
+
+void drawLitTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
+  const Mesh& mesh = *scene.mesh;
+  const FaceIndices* faces = mesh.faces.data();
+  const ScreenPoint* screen = scene.screenPoints;
+  const Vector3f* normals = mesh.viewNormals.data();
+  const TexCoord* texCoords = mesh.texCoords.data();
+  const SpanTarget spans = target.spans();
+  const uint32_t faceCount = mesh.faceCount;
+  for (uint32_t f = 0; f < faceCount; ++f) {
+    const FaceIndices face = faces[f];
+    const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
+    // Faces outside the band cost no lighting lookup either.
+    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
+    const LightColour light[3] = {lightColourOf(vertexLightTexel(normals[face.a], scene.lightMap)),
+                                  lightColourOf(vertexLightTexel(normals[face.b], scene.lightMap)),
+                                  lightColourOf(vertexLightTexel(normals[face.c], scene.lightMap))};
+    const TexCoord t[3] = {texCoords[face.a], texCoords[face.b], texCoords[face.c]};
+    const MapCoord coords[3] = {{t[0].u, t[0].v}, {t[1].u, t[1].v}, {t[2].u, t[2].v}};
+    fillLitTextureTriangle(points, light, coords, band, scene.textureImage, spans);
+  }
+}
+
+}  // namespace karvex
