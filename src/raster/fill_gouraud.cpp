@@ -1,4 +1,5 @@
-// Gouraud fill with an integer depth test ("Gouraud Shading").
+// Gouraud fill with an integer depth test ("Gouraud Shading" and the faces of "Shadow + spot
+// light").
 // Edges carry x, depth and the three colours as Fixed8 (value * 256). Every step comes from a
 // truncated reciprocal r = 32768 / length: an edge steps by (difference * r) >> 7, the
 // difference of the two 16-bit vertex values taken as a signed 16-bit value. A span of n
@@ -264,6 +265,30 @@ void drawGouraudShadedFaces(const RasterScene& scene, const RasterTarget& target
         gouraudVertex(vertexLightTexel(normals[face.a], scene.lightMap), points[0].depth),
         gouraudVertex(vertexLightTexel(normals[face.b], scene.lightMap), points[1].depth),
         gouraudVertex(vertexLightTexel(normals[face.c], scene.lightMap), points[2].depth)};
+    fillGouraudTriangle(points, records, band, spans);
+  }
+}
+
+void drawSpotLitFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
+  const Mesh& mesh = *scene.mesh;
+  const FaceIndices* faces = mesh.faces.data();
+  const ScreenPoint* screen = scene.screenPoints;
+  const Vector3f* positions = mesh.screenVertices.data();
+  const Vector3f* normals = mesh.viewNormals.data();
+  const SpanTarget spans = target.spans();
+  const uint32_t faceCount = mesh.faceCount;
+  for (uint32_t f = 0; f < faceCount; ++f) {
+    const FaceIndices face = faces[f];
+    const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
+    // Faces outside the band cost no lighting either.
+    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
+    const Vector3f p[3] = {positions[face.a], positions[face.b], positions[face.c]};
+    const Vector3f n[3] = {normals[face.a], normals[face.b], normals[face.c]};
+    uint32_t colours[3];
+    spotLightColours(p, n, *scene.lights, colours);
+    const GouraudVertex records[3] = {gouraudVertex(colours[0], points[0].depth),
+                                      gouraudVertex(colours[1], points[1].depth),
+                                      gouraudVertex(colours[2], points[2].depth)};
     fillGouraudTriangle(points, records, band, spans);
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Gouraud fill with an integer depth test: the filler of "Gouraud Shading" and its face loop.
+// Gouraud fill with an integer depth test: the filler of "Gouraud Shading" and of the faces
+// of "Shadow + spot light", and the face loops of both modes.
 
 #include <cstdint>
 
@@ -42,5 +43,10 @@ void drawGouraudSpan(int32_t y, const GouraudSpanEnd& a, const GouraudSpanEnd& b
 // "Gouraud Shading": every face in stored order, each vertex coloured by the LightMap texel
 // of its view normal, into the band.
 void drawGouraudShadedFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band);
+
+// The faces of "Shadow + spot light": every face in stored order, each vertex coloured by the
+// spot light with the first light's colours (channels rotated), into the band. The backdrop
+// and the shadow behind them are the frame's pre-pass.
+void drawSpotLitFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band);
 
 }  // namespace karvex

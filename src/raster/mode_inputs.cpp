@@ -1,5 +1,6 @@
-// Face colour of the flat modes, read from the LightMap at the averaged view normal, and the
-// light colour of a vertex, read at its own normal.
+// Face colour of the flat modes, read from the LightMap at the averaged view normal, the
+// light colour of a vertex, read at its own normal, and the spot-light colours of the shadow
+// mode, three vertices in the lanes of one vector.
 
 #include "raster/mode_inputs.h"
 
@@ -28,6 +29,51 @@ uint32_t vertexLightTexel(Vector3f normal, const uint32_t* lightMap) {
   const int32_t u = std::clamp<int32_t>(e.u, 0, kMapSize - 1);
   const int32_t v = std::clamp<int32_t>(e.v, 0, kMapSize - 1);
   return lightMap[v * kMapSize + u];
+}
+
+void spotLightColours(const Vector3f positions[3], const Vector3f normals[3],
+                      const LightRig& lights, uint32_t colours[3]) {
+  // Lane i is vertex i; lane 3 repeats vertex 0 and is dropped.
+  const auto lanes = [](float a, float b, float c) { return _mm_setr_ps(a, b, c, a); };
+  const Float4 px = lanes(positions[0].x, positions[1].x, positions[2].x);
+  const Float4 py = lanes(positions[0].y, positions[1].y, positions[2].y);
+  const Float4 pz = lanes(positions[0].z, positions[1].z, positions[2].z);
+  const Float4 nx = lanes(normals[0].x, normals[1].x, normals[2].x);
+  const Float4 ny = lanes(normals[0].y, normals[1].y, normals[2].y);
+  const Float4 nz = lanes(normals[0].z, normals[1].z, normals[2].z);
+  const float* spot = lights.spotLightPosition;
+  Float4 lx = _mm_sub_ps(_mm_set1_ps(spot[0]), px);
+  Float4 ly = _mm_sub_ps(_mm_set1_ps(spot[1]), py);
+  Float4 lz = _mm_sub_ps(_mm_set1_ps(spot[2]), pz);
+  const Float4 lengthSquared =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(lx, lx), _mm_mul_ps(ly, ly)), _mm_mul_ps(lz, lz));
+  const Float4 inverseLength = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(lengthSquared));
+  lx = _mm_mul_ps(lx, inverseLength);
+  ly = _mm_mul_ps(ly, inverseLength);
+  lz = _mm_mul_ps(lz, inverseLength);
+  const Float4 cosine =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, lx), _mm_mul_ps(ny, ly)), _mm_mul_ps(nz, lz));
+  // maxps returns its second operand when either is not a number: such a lane gives 0.
+  const Float4 d = _mm_max_ps(cosine, _mm_setzero_ps());
+  Float4 s = _mm_mul_ps(d, d);  // d^2
+  s = _mm_mul_ps(s, s);         // d^4
+  s = _mm_mul_ps(s, s);         // d^8
+  s = _mm_mul_ps(s, s);         // d^16
+  s = _mm_mul_ps(s, s);         // d^32
+  const LightSource& light = lights.lightList[0];
+  Int32x4 channel[3];
+  for (int k = 0; k < 3; ++k) {
+    const Float4 lit = _mm_add_ps(
+        _mm_add_ps(_mm_set1_ps(light.midColour[k]), _mm_mul_ps(_mm_set1_ps(light.baseColour[k]), d)),
+        _mm_mul_ps(_mm_set1_ps(light.peakColour[k]), s));
+    channel[k] = roundClamped4(lit, 0.0f, 255.0f);  // the sum is never below 0
+  }
+  alignas(16) int32_t c[3][4];
+  for (int k = 0; k < 3; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(c[k]), channel[k]);
+  for (int i = 0; i < 3; ++i) {
+    colours[i] = static_cast<uint32_t>(c[2][i]) | static_cast<uint32_t>(c[0][i]) << 8 |
+                 static_cast<uint32_t>(c[1][i]) << 16;
+  }
 }
 
 }  // namespace karvex

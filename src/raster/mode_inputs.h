@@ -1,9 +1,11 @@
 #pragma once
 // Inputs that the draw entries compute from the geometry stage's output before they call a
-// filler: the face colour of the flat modes and the light colour of a vertex.
+// filler: the face colour of the flat modes, the light colour of a vertex and the spot-light
+// colours of the shadow mode's vertices.
 
 #include <cstdint>
 
+#include "maps/lights.h"
 #include "mesh/vector_math.h"
 
 namespace karvex {
@@ -19,5 +21,15 @@ uint32_t faceColour(Vector3f n0, Vector3f n1, Vector3f n2, const uint32_t* light
 // coordinates are clamped to 0..511 (NaN gives 0), as for the face colour: they lie in
 // 0..510 for unit normals.
 uint32_t vertexLightTexel(Vector3f normal, const uint32_t* lightMap);
+
+// The spot-light colours of a face's three vertices, from their screenVertices positions (view
+// pixels and depth units) and view normals. Per vertex, with L the unit vector from the
+// position to the spot light (exact reciprocal square root), d = max(0, N . L) (0 where it is
+// not a number) and s = d^32 (five squarings), channel k of the first light is
+// c_k = min(255, mid_k + base_k * d + peak_k * s) in single precision, rounded to nearest.
+// The colour holds c2 in byte 0, c0 in byte 1 and c1 in byte 2 (the channels rotated), byte
+// 3 zero. A vertex facing away from the startup spot light gets bytes 11, 51, 71.
+void spotLightColours(const Vector3f positions[3], const Vector3f normals[3],
+                      const LightRig& lights, uint32_t colours[3]);
 
 }  // namespace karvex
