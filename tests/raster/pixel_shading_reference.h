@@ -2,6 +2,7 @@
 // Plain scalar versions of the per-pixel shading spans, one pixel at a time and one value
 // at a time, in the order the fillers document: the references of the four-wide spans.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -106,6 +107,74 @@ inline void referencePhongSpan(int32_t y, int32_t xa, const AttributesN& a, int3
       s.view[i] = referencePhongPixel(v + 1, lights);
     }
     for (int k = 0; k < 4; ++k) v[k] += run.step[k];
+  }
+}
+
+// The bilinear texel at (u, v), channel c (0 blue, 1 green, 2 red). Positions below 0 read
+// column or row 0, as the filler does.
+inline float referenceBilinear(float u, float v, const uint32_t* texture, int c) {
+  const float uc = minLane(u, 510.0f), vc = minLane(v, 510.0f);
+  const int iu = static_cast<int>(maxLane(uc, 0.0f)), iv = static_cast<int>(maxLane(vc, 0.0f));
+  const float fu = uc - static_cast<float>(iu), fv = vc - static_cast<float>(iv);
+  auto texel = [&](int du, int dv) {
+    return static_cast<float>((texture[(iv + dv) * 512 + iu + du] >> (8 * c)) & 0xFF);
+  };
+  return (((1 - fu) * (1 - fv)) * texel(0, 0) + (fu * (1 - fv)) * texel(1, 0)) +
+         ((1 - fu) * fv) * texel(0, 1) + (fu * fv) * texel(1, 1);
+}
+
+// Bilinear-filtered texture with Phong shading of one unnormalised normal at (u, v).
+inline uint32_t referenceBilinearPhongPixel(const float normal[3], float u, float v,
+                                            const uint32_t* texture,
+                                            const PixelLight (&lights)[3]) {
+  const float len2 = (normal[0] * normal[0] + normal[1] * normal[1]) + normal[2] * normal[2];
+  const float k = 1.0f / std::sqrt(len2);
+  const float n[3] = {normal[0] * k, normal[1] * k, normal[2] * k};
+  float acc[3] = {0, 0, 0};
+  for (const PixelLight& light : lights) {
+    const float* l = light.direction;
+    const float d = maxLane((n[0] * l[0] + n[1] * l[1]) + n[2] * l[2], 0.0f);
+    const float d2 = d * d, d4 = d2 * d2, d8 = d4 * d4, d16 = d8 * d8;
+    for (int c = 0; c < 3; ++c) {
+      acc[c] = maxLane(acc[c], d * light.diffuse[c] + d16 * light.specular[c]);
+    }
+  }
+  uint32_t pixel = 0;
+  for (int c = 0; c < 3; ++c) {
+    const float product = minLane(acc[c], 255.0f) * referenceBilinear(u, v, texture, c);
+    const int32_t shifted = roundSaturated<int32_t>(product) >> 8;
+    pixel |= static_cast<uint32_t>(std::clamp(shifted, 0, 255)) << (8 * c);
+  }
+  return pixel;
+}
+
+// Set-NT values as nx, ny, nz, u, v, z.
+inline void scalarValues(const AttributesNT& a, float out[6]) {
+  const Lanes n = lanesOf(a.normal), t = lanesOf(a.texDepth);
+  for (int k = 0; k < 3; ++k) {
+    out[k] = n.v[k];
+    out[3 + k] = t.v[k];
+  }
+}
+
+inline void referenceBilinearPhongSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t xb,
+                                       const AttributesNT& b, const SpanFrame& frame,
+                                       const PixelLight (&lights)[3], const uint32_t* texture,
+                                       Surface& s) {
+  float va[6], vb[6];
+  scalarValues(a, va);
+  scalarValues(b, vb);
+  ScalarSpan run;
+  if (!referenceFrameSpan(frame, xa, va, xb, vb, 6, run)) return;
+  float v[6];
+  for (int k = 0; k < 6; ++k) v[k] = run.start[k];
+  for (int32_t x = run.left; x < run.right; ++x) {
+    const size_t i = s.index(x, y);
+    if (v[5] < s.depth[i].real()) {
+      s.depth[i] = floatDepthEntry(v[5]);
+      s.view[i] = referenceBilinearPhongPixel(v, v[3], v[4], texture, lights);
+    }
+    for (int k = 0; k < 6; ++k) v[k] += run.step[k];
   }
 }
 
