@@ -2,6 +2,7 @@
 
 #include "raster/render_modes.h"
 
+#include "raster/fill_bilinear_phong.h"
 #include "raster/fill_flat.h"
 #include "raster/fill_phong.h"
 #include "raster/gouraud_lines.h"
@@ -40,7 +41,7 @@ constexpr RenderModeInfo kModes[kRenderModeCount] = {
     {"Simple line without z coord. interp.", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  drawSimpleLines},
     {"Nodes of object                     ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, drawVertexNodes},
     {"Real Phongs Shading                 ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawPhongFaces},
-    {"Tex. with bilinear filtering + Phong", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              false, nullptr},
+    {"Tex. with bilinear filtering + Phong", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawBilinearPhongFaces},
     {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::NearestDepth,      false, nullptr},
     {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::NearestDepth,      false, nullptr},
     {"Weighted transparency               ", kFloat, kFloatFar, 4, kQuads,  kFirst, PrePass::FourNearestDepths, false, nullptr},
