@@ -1,0 +1,218 @@
+// Environment-modulated texture fill ("Double Texture Mapping"). Edges carry x and depth as
+// Fixed8 with truncated steps ((end - start) * 256) / height, and the four map coordinates
+// (texture ut, vt; environment ue, ve) as Fixed8 lanes of one vector whose per-row steps are
+// round(difference * 255 * (1 / height)) in single precision, with the exact reciprocal:
+// a coordinate covers 255/256 of its edge. A span steps the coordinates by
+// round((right - left) / (xr - xl)), an exact single-precision division, and the depth by
+// the truncated integer quotient; where the depth test passes, texture byte k times
+// environment byte k, shifted right by 8, becomes pixel byte k, and byte 3 becomes 0xFF.
+
+#include "raster/fill_env_texture.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "raster/simd.h"
+#include "raster/span_divide.h"
+#include "raster/triangle_rows.h"
+
+namespace karvex {
+namespace {
+
+// Steps computed in single precision are rounded to nearest (ties to even) and saturated to
+// the 32-bit range; with 16-bit coordinates they stay far inside it.
+constexpr float kStepLow = -2147483648.0f;
+constexpr float kStepHigh = 2147483520.0f;  // the largest float below 2^31
+
+// Per-row step of a 16-bit value going from a to b over dy >= 0 rows; 0 when dy is 0.
+inline Fixed8 edgeStep(int32_t a, int32_t b, int32_t dy) {
+  return dy > 0 ? ((b - a) * 256) / dy : 0;
+}
+
+// Lane-wise a + b * k (wrapping), for the whole-row and whole-pixel advances; SSE3 has no
+// 32-bit lane product.
+inline Int32x4 addMultiple4(Int32x4 a, Int32x4 b, int32_t k) {
+  const uint32_t m = static_cast<uint32_t>(k);
+  return add4(a, int4(static_cast<int32_t>(static_cast<uint32_t>(int32Lane<0>(b)) * m),
+                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<1>(b)) * m),
+                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<2>(b)) * m),
+                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<3>(b)) * m)));
+}
+
+// One vertex as the walk sees it: position, depth and the coordinates (ut, vt, ue, ve).
+struct EnvTextureVertex {
+  int32_t x, y, z;
+  int32_t ut, vt, ue, ve;
+};
+
+// One edge at its current row: x and depth (Fixed8) with their truncated steps, and the
+// coordinate lanes (Fixed8) with their rounded steps.
+struct EnvTextureEdge {
+  Fixed8 x, z, dx, dz;
+  Int32x4 coords, dcoords;
+};
+
+// The edge from a to b (a.y <= b.y), rows rows below a: the value the row-by-row walk
+// reaches there. rows never exceeds the height, so x and depth stay inside the edge's
+// range and the coordinates within half a unit per row of it.
+inline EnvTextureEdge envTextureEdge(const EnvTextureVertex& a, const EnvTextureVertex& b,
+                                     int32_t rows) {
+  const int32_t dy = b.y - a.y;
+  EnvTextureEdge e;
+  e.dx = edgeStep(a.x, b.x, dy);
+  e.dz = edgeStep(a.z, b.z, dy);
+  e.x = a.x * 256 + rows * e.dx;
+  e.z = a.z * 256 + rows * e.dz;
+  const Int32x4 start = int4(a.ut * 256, a.vt * 256, a.ue * 256, a.ve * 256);
+  if (dy > 0) {
+    // Differences of 16-bit values times 255 stay below 2^24: exact in single precision.
+    const Int32x4 difference = int4(b.ut - a.ut, b.vt - a.vt, b.ue - a.ue, b.ve - a.ve);
+    const float reciprocal = 1.0f / static_cast<float>(dy);
+    e.dcoords = roundClamped4(
+        mul4(mul4(toFloat4(difference), splatFloat4(255.0f)), splatFloat4(reciprocal)),
+        kStepLow, kStepHigh);
+  } else {
+    e.dcoords = splat4(0);
+  }
+  e.coords = addMultiple4(start, e.dcoords, rows);
+  return e;
+}
+
+inline void stepEdge(EnvTextureEdge& e) {
+  e.x += e.dx;
+  e.z += e.dz;
+  e.coords = add4(e.coords, e.dcoords);
+}
+
+inline EnvTextureSpanEnd spanEnd(const EnvTextureEdge& e) {
+  return {e.x >> kEdgeFractionBits, e.z, int32Lane<0>(e.coords), int32Lane<1>(e.coords),
+          int32Lane<2>(e.coords), int32Lane<3>(e.coords)};
+}
+
+// The wrapped map indices of both coordinate pairs at once: lanes (ut, vt, ue, ve) give
+// ((vt >> 8) * 512 + (ut >> 8)) & 0x3FFFF in lane 0 and the same of ue, ve in lane 2.
+inline Int32x4 wrappedTexelIndexPair(Int32x4 coords) {
+  const Int32x4 whole = shiftRight4<8>(coords);
+  // Rows times 512, moved down onto their columns' lanes (lanes 1 and 3 become 0).
+  const Int32x4 rows = _mm_srli_epi64(_mm_slli_epi32(whole, 9), 32);
+  return _mm_and_si128(add4(whole, rows), splat4(0x3FFFF));
+}
+
+// One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
+// Interpolants: depth (Fixed8, scalar) in steps of (zr - zl) / (xr - xl) truncated, and the
+// four coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in
+// single precision; columns xl <= x < xr after clipping to 0..width.
+inline void envTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, EnvTextureSpanEnd l,
+                                EnvTextureSpanEnd r, const uint32_t* environmentMap,
+                                const uint32_t* texture, int width) {
+  if (l.x == r.x) return;
+  if (l.x > r.x) std::swap(l, r);
+  if (l.x >= width || r.x <= 0) return;
+  const int32_t n = r.x - l.x;
+  // Edge depths lie between their vertices' values: the difference is below 2^25 and the
+  // table quotient is the truncated division.
+  const Fixed8 dz = spanQuotient(r.z - l.z, n);
+  Int32x4 coords = int4(l.ut, l.vt, l.ue, l.ve);
+  const Int32x4 difference = sub4(int4(r.ut, r.vt, r.ue, r.ve), coords);
+  const Int32x4 step = roundClamped4(
+      div4(toFloat4(difference), splatFloat4(static_cast<float>(n))), kStepLow, kStepHigh);
+  Fixed8 z = l.z;
+  if (l.x < 0) {
+    z += dz * -l.x;
+    coords = addMultiple4(coords, step, -l.x);
+    l.x = 0;
+  }
+  const int32_t xr = std::min(r.x, width);
+  for (int32_t x = l.x; x < xr; ++x) {
+    if (z < depthRow[x].integer()) {
+      const Int32x4 index = wrappedTexelIndexPair(coords);
+      const Int32x4 t = pixelBytes16(texture[firstLane(index)]);
+      const Int32x4 e = pixelBytes16(environmentMap[int32Lane<2>(index)]);
+      viewRow[x] = bytes16ToPixel(scaleBytes16(t, e)) | 0xFF000000u;
+      depthRow[x] = integerDepthEntry(z);
+    }
+    coords = add4(coords, step);
+    z += dz;
+  }
+}
+
+// Rows of one part of the triangle, between two edges that are already at rows.from.
+inline void envTextureRows(RowRange rows, EnvTextureEdge longEdge, EnvTextureEdge shortEdge,
+                           const uint32_t* environmentMap, const uint32_t* texture,
+                           const SpanTarget& target) {
+  const ptrdiff_t stride = target.width;
+  uint32_t* viewRow = target.view + rows.from * stride;
+  DepthEntry* depthRow = target.depth + rows.from * stride;
+  for (int32_t y = rows.from; y < rows.to; ++y) {
+    envTextureSpanInRow(viewRow, depthRow, spanEnd(longEdge), spanEnd(shortEdge),
+                        environmentMap, texture, target.width);
+    stepEdge(longEdge);
+    stepEdge(shortEdge);
+    viewRow += stride;
+    depthRow += stride;
+  }
+}
+
+}  // namespace
+
+void drawEnvTextureSpan(int32_t y, const EnvTextureSpanEnd& a, const EnvTextureSpanEnd& b,
+                        const uint32_t* environmentMap, const uint32_t* texture,
+                        RasterBand band, const SpanTarget& target) {
+  if (y < band.top || y >= band.bottom) return;
+  const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
+  envTextureSpanInRow(target.view + row, target.depth + row, a, b, environmentMap, texture,
+                      target.width);
+}
+
+void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
+                            const MapCoord envCoords[3], RasterBand band,
+                            const uint32_t* environmentMap, const uint32_t* texture,
+                            const SpanTarget& target) {
+  if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
+  const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
+  auto vertex = [&](int i) {
+    return EnvTextureVertex{vertices[i].x,  vertices[i].y,  vertices[i].depth, texCoords[i].u,
+                            texCoords[i].v, envCoords[i].u, envCoords[i].v};
+  };
+  const EnvTextureVertex v0 = vertex(order.first), v1 = vertex(order.middle),
+                         v2 = vertex(order.last);
+
+  // Rows outside the band are not walked: each part starts its edges at its first row
+  // inside the band. The long edge runs on from the upper part into the lower one.
+  const RowRange upper = rowsInBand(v0.y, v1.y, band);
+  if (!upper.empty()) {
+    envTextureRows(upper, envTextureEdge(v0, v2, upper.from - v0.y),
+                   envTextureEdge(v0, v1, upper.from - v0.y), environmentMap, texture, target);
+  }
+  const RowRange lower = rowsInBand(v1.y, v2.y, band);
+  if (!lower.empty()) {
+    envTextureRows(lower, envTextureEdge(v0, v2, lower.from - v0.y),
+                   envTextureEdge(v1, v2, lower.from - v1.y), environmentMap, texture, target);
+  }
+}
+
+void drawEnvTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
+  const Mesh& mesh = *scene.mesh;
+  const FaceIndices* faces = mesh.faces.data();
+  const ScreenPoint* screen = scene.screenPoints;
+  const Vector3f* normals = mesh.viewNormals.data();
+  const TexCoord* texCoords = mesh.texCoords.data();
+  const SpanTarget spans = target.spans();
+  const uint32_t faceCount = mesh.faceCount;
+  for (uint32_t f = 0; f < faceCount; ++f) {
+    const FaceIndices face = faces[f];
+    const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
+    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
+    const TexCoord t[3] = {texCoords[face.a], texCoords[face.b], texCoords[face.c]};
+    const EnvCoord e[3] = {toEnvCoord(normals[face.a]), toEnvCoord(normals[face.b]),
+                           toEnvCoord(normals[face.c])};
+    const MapCoord tex[3] = {{t[0].u, t[0].v}, {t[1].u, t[1].v}, {t[2].u, t[2].v}};
+    const MapCoord env[3] = {{e[0].u, e[0].v}, {e[1].u, e[1].v}, {e[2].u, e[2].v}};
+    fillEnvTextureTriangle(points, tex, env, band, scene.environmentMap, scene.textureImage,
+                           spans);
+  }
+}
+
+}  // namespace karvex
