@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "frame/motion_blur.h"
 #include "panel/plot.h"
 #include "raster/conventions.h"
 #include "raster/rasterizer.h"
@@ -71,13 +72,14 @@ void renderFrame(FrameContext& frame) {
   const uint32_t pixels = static_cast<uint32_t>(surfaces.width) * surfaces.height;
   const bool bandClears = mode.clears == ClearSite::InBands;
 
-  // Background and depth. The view is cleared to 0 unless "mot. blur" is "on", which keeps
-  // the previous image (fading and blurring it is the motion blur's); the depth gets the far
-  // value of the mode's depth format in every entry the mode uses. Modes that clear in their
-  // bands do it on their raster workers.
+  // Background and depth. The view is cleared to 0 unless "mot. blur" is "on": then the
+  // previous image is faded here, before every pass, in every mode, and band workers clear
+  // only their depth. The depth gets the far value of the mode's depth format in every entry
+  // the mode uses. Modes that clear in their bands do it on their raster workers.
   // This thread clears the whole view: the passes that follow run here too and find the
   // buffers in this core's caches (cleared on other cores, a main-thread mode draws slower).
   const bool clearView = controls.option(kMotionBlur) == option::kOff;
+  if (!clearView) fadeView(surfaces.viewBuffer.data(), surfaces.width, surfaces.height);
   if (!bandClears) {
     if (clearView) fillWords(surfaces.viewBuffer.data(), pixels, 0);
     fillWords(surfaces.depthBuffer.data(), pixels * mode.depthEntriesPerPixel, mode.depthClear);

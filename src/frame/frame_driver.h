@@ -42,7 +42,7 @@ inline FrameContext makeFrameContext(Mesh& mesh, ViewState& view, const ControlT
   return frame;
 }
 
-// Clears the view (unless "mot. blur" is "on") and the depth buffer, runs the geometry
+// Clears the view (fades it when "mot. blur" is "on") and the depth buffer, runs the geometry
 // stage and the mode's pre-pass, and rasterizes the mesh in the render mode of
 // "dr. model": on one worker per band of the mode's layout, or on this thread for the
 // whole-view modes.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/motion_blur.h"
 #include "mesh/test_meshes.h"
 #include "raster/conventions.h"
 #include "raster/fill_flat.h"
@@ -155,18 +156,50 @@ TEST(RenderFrame, WorkerThreadsPerModeAndNoneForTheMainThreadModes) {
   }
 }
 
-TEST(RenderFrame, MotionBlurOnKeepsThePreviousImage) {
-  for (uint8_t blur : {option::kOn, option::kOff}) {
-    FrameState state(makeMesh({}, {}));
-    state.setMode(1);
-    state.controls.button(kMotionBlur).currentOption = blur;
-    std::fill(state.surfaces.viewBuffer.begin(), state.surfaces.viewBuffer.end(), kSentinel);
-    RecordingWorkers workers;
-    state.render(workers);
-    const uint32_t expected = blur == option::kOn ? kSentinel : 0u;
-    EXPECT_EQ(
-        std::count(state.surfaces.viewBuffer.begin(), state.surfaces.viewBuffer.end(), expected),
-        kWidth * kHeight);
+// With "mot. blur" "on" the view is the previous image faded once and drawn over (band
+// workers clear only the depth); with "off" it is cleared first. Checked in a mode that
+// clears in its bands and in main-thread modes that clear before the passes.
+TEST(RenderFrame, MotionBlurOnFadesThePreviousImageAndDrawsOverIt) {
+  for (RenderMode renderMode : {RenderMode::FlatShading, RenderMode::GouraudLine,
+                                RenderMode::EnvironmentLine, RenderMode::SimpleLine}) {
+    for (uint8_t blur : {option::kOn, option::kOff}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(renderMode) << " blur "
+                                        << static_cast<int>(blur));
+      const RenderModeInfo& mode = renderModeInfo(renderMode);
+      FrameState state(tetrahedron());
+      state.setMode(renderMode);
+      state.view.rotationStepY = 30;
+      state.controls.button(kMotionBlur).currentOption = blur;
+      std::mt19937 random(static_cast<uint32_t>(renderMode));
+      for (uint32_t& pixel : state.surfaces.viewBuffer) pixel = static_cast<uint32_t>(random());
+      std::vector<uint32_t> expected = asVector(state.surfaces.viewBuffer);
+      if (blur == option::kOn) {
+        fadeView(expected.data(), kWidth, kHeight);
+      } else {
+        std::fill(expected.begin(), expected.end(), 0u);
+      }
+      const std::vector<uint32_t> background = expected;
+      PosixWorkerThreads workers;
+      state.render(workers);
+
+      // The frame's mesh drawn over the expected background, band by band.
+      RasterScene scene{};
+      scene.renderMode = renderMode;
+      scene.mesh = &state.mesh;
+      scene.screenPoints = state.surfaces.screenPoints.data();
+      scene.textureImage = state.maps.textureImage.data();
+      scene.environmentMap = state.maps.environmentMap.data();
+      scene.lightMap = state.maps.lightMap.data();
+      scene.bumpMap = state.maps.bumpMap.data();
+      scene.lights = &state.lights;
+      std::vector<DepthEntry> depth(kWidth * kHeight, mode.depthClear);
+      const RasterTarget target{expected.data(), depth.data(), kWidth, kHeight};
+      for (int b = 0; b < bandCount(mode.layout); ++b) {
+        rasterizeMesh(scene, target, bandOf(mode.layout, b, kWidth, kHeight));
+      }
+      EXPECT_NE(expected, background);  // the mesh shows
+      EXPECT_EQ(asVector(state.surfaces.viewBuffer), expected);
+    }
   }
 }
 
