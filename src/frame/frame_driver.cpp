@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "frame/motion_blur.h"
+#include "frame/shadow_pass.h"
 #include "panel/plot.h"
 #include "raster/conventions.h"
 #include "raster/rasterizer.h"
@@ -48,10 +49,10 @@ void rasterWorker(void* context, int index) {
 void runPrePass(PrePass pass) {
   switch (pass) {
     case PrePass::None:
+    case PrePass::ShadowBackdrop:  // drawn by renderFrame before the view centre is added
       break;
-    // Not part of the program yet: mode 0's backdrop and shadow, the fragment lists of
-    // depth peeling and the depth pre-passes of glass and weighted transparency.
-    case PrePass::ShadowBackdrop:
+    // Not part of the program yet: the fragment lists of depth peeling and the depth
+    // pre-passes of glass and weighted transparency.
     case PrePass::FragmentLists:
     case PrePass::NearestDepth:
     case PrePass::FourNearestDepths:
@@ -90,8 +91,14 @@ void renderFrame(FrameContext& frame) {
   projectMesh(view, mesh, merge, frame.controlNet);
   rotateNormals(view, mesh);
 
-  // Mode 0's backdrop and shadow read screenVertices before the view centre is added.
-  if (mode.prePass == PrePass::ShadowBackdrop) runPrePass(mode.prePass);
+  // Mode 0's backdrop and shadow read screenVertices before the view centre is added; the
+  // view and depth were cleared on this thread above.
+  if (mode.prePass == PrePass::ShadowBackdrop) {
+    drawShadowAndBackdrop(mesh, *frame.lights, frame.maps->textureImage.data(),
+                          RasterTarget{surfaces.viewBuffer.data(), surfaces.depthBuffer.data(),
+                                       surfaces.width, surfaces.height},
+                          surfaces.shadowMask.data());
+  }
 
   // The dragged element follows the mouse; from here on screenVertices are view pixels.
   if (frame.drag != nullptr) applyDragFeedback(mesh, *frame.drag);

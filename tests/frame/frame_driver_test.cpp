@@ -45,6 +45,14 @@ class RecordingWorkers final : public WorkerThreads {
   std::vector<int> counts;
 };
 
+// Starts no worker: a frame run with it leaves the view and the depth buffer as its clears
+// and main-thread passes leave them.
+class IdleWorkers final : public WorkerThreads {
+ public:
+  int runWorkers(int, WorkerEntry, void*) override { return 0; }
+  int lastWorkerCount() const override { return 0; }
+};
+
 // Everything one frame reads, on a 64 by 48 view.
 struct FrameState {
   Mesh mesh;
@@ -137,7 +145,15 @@ TEST(RenderFrame, ClearsTheDepthOfEveryModeAndStartsItsWorkers) {
     RecordingWorkers workers;
     state.render(workers);
     const std::vector<DepthEntry> depth = asVector(state.surfaces.depthBuffer);
-    EXPECT_EQ(std::count(depth.begin(), depth.begin() + entries, value), entries);
+    // Mode 0's backdrop lies at depth 5500 over every pixel but row 0 and column 0.
+    const auto expectedAt = [&](uint32_t i) {
+      const bool backdrop =
+          mode.prePass == PrePass::ShadowBackdrop && i >= kWidth && i % kWidth != 0;
+      return backdrop ? integerDepthEntry(5500 * 256) : value;
+    };
+    uint32_t matching = 0;
+    for (uint32_t i = 0; i < entries; ++i) matching += depth[i] == expectedAt(i);
+    EXPECT_EQ(matching, entries);
     EXPECT_EQ(std::count(depth.begin() + entries, depth.end(), kDepthSentinel),
               depth.size() - entries);
 
@@ -326,8 +342,9 @@ TEST(RenderModeTable, BandsWorkersAndImagesOfEveryMode) {
     EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), kWidth * kHeight);
 
     // Overlapping triangles across the band borders and the view's edges.
-    FrameState threaded(randomTriangles(7, 30)), serial(randomTriangles(7, 30));
-    for (FrameState* state : {&threaded, &serial}) {
+    FrameState threaded(randomTriangles(7, 30)), serial(randomTriangles(7, 30)),
+        passesOnly(randomTriangles(7, 30));
+    for (FrameState* state : {&threaded, &serial, &passesOnly}) {
       state->setMode(renderMode);
       state->view.zoom = 30.0f;
       state->view.rotationStepX = 17;
@@ -368,6 +385,13 @@ TEST(RenderModeTable, BandsWorkersAndImagesOfEveryMode) {
     if (mode.layout == BandLayout::Halves) {
       std::fill(view.begin(), view.end(), 0u);
       std::fill(depth.begin(), depth.end(), mode.depthClear);
+      if (mode.prePass != PrePass::None) {
+        // The whole-view band draws over what the frame's clears and main-thread pass leave.
+        IdleWorkers idle;
+        passesOnly.render(idle);
+        std::copy_n(passesOnly.surfaces.viewBuffer.begin(), view.size(), view.begin());
+        std::copy_n(passesOnly.surfaces.depthBuffer.begin(), depth.size(), depth.begin());
+      }
       rasterizeMesh(scene, target, bandOf(BandLayout::WholeView, 0, kWidth, kHeight));
       EXPECT_EQ(view, asVector(serial.surfaces.viewBuffer));
       EXPECT_TRUE(std::equal(depth.begin(), depth.end(), serial.surfaces.depthBuffer.begin()));

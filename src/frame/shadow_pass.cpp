@@ -1,0 +1,185 @@
+// The backdrop and shadow pass of "Shadow + spot light", run on the main thread before the
+// faces are drawn. Shadow edges are 16.16 fixed point (x * 65536), stepped per row by the
+// slope (dx * 65536) / dy truncated toward zero, kept in 64 bits so that no slope or sum of
+// 16-bit points can overflow. A shadow span darkens each pixel whose mask byte is 0 by a
+// saturating byte subtraction and sets the byte to 1, four pixels at a time.
+
+#include "frame/shadow_pass.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include "raster/fill_texture.h"
+#include "raster/simd.h"
+
+namespace karvex {
+namespace {
+
+// The shadow points of three positions, one per lane (lane 3 repeats position 0). Every lane
+// computes exactly what shadowPoint states, in single precision, in the same order.
+void shadowPoints3(const Vector3f p[3], const LightRig& lights, int width, int height,
+                   ShadowPoint out[3]) {
+  const auto lanes = [](float a, float b, float c) { return _mm_setr_ps(a, b, c, a); };
+  const Float4 px = lanes(p[0].x, p[1].x, p[2].x);
+  const Float4 py = lanes(p[0].y, p[1].y, p[2].y);
+  const Float4 pz = lanes(p[0].z, p[1].z, p[2].z);
+  const float* spot = lights.spotLightPosition;
+  const float* plane = lights.shadowPlaneNormal;
+  Float4 dx = _mm_sub_ps(px, _mm_set1_ps(spot[0]));
+  Float4 dy = _mm_sub_ps(py, _mm_set1_ps(spot[1]));
+  Float4 dz = _mm_sub_ps(pz, _mm_set1_ps(spot[2]));
+  const Float4 lengthSquared =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+  const Float4 inverseLength = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(lengthSquared));
+  dx = _mm_mul_ps(dx, inverseLength);
+  dy = _mm_mul_ps(dy, inverseLength);
+  dz = _mm_mul_ps(dz, inverseLength);
+  const Float4 c0 = _mm_set1_ps(plane[0]), c1 = _mm_set1_ps(plane[1]), c2 = _mm_set1_ps(plane[2]);
+  const Float4 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, dx), _mm_mul_ps(c1, dy)), _mm_mul_ps(c2, dz));
+  // Columns x and y of the matrix rows 0..2; row 3 adds 0 to both.
+  const Float4 m00 = _mm_add_ps(_mm_mul_ps(c0, dx), s), m10 = _mm_mul_ps(c1, dx),
+               m20 = _mm_mul_ps(c2, dx);
+  const Float4 m01 = _mm_mul_ps(c0, dy), m11 = _mm_add_ps(_mm_mul_ps(c1, dy), s),
+               m21 = _mm_mul_ps(c2, dy);
+  const Float4 qx =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, m00), _mm_mul_ps(py, m10)), _mm_mul_ps(pz, m20));
+  const Float4 qy =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, m01), _mm_mul_ps(py, m11)), _mm_mul_ps(pz, m21));
+  const Int32x4 x = roundClamped4(_mm_add_ps(qx, _mm_set1_ps(static_cast<float>(width / 2))),
+                                  -32768.0f, 32767.0f);
+  const Int32x4 y = roundClamped4(_mm_add_ps(qy, _mm_set1_ps(static_cast<float>(height / 2))),
+                                  -32768.0f, 32767.0f);
+  alignas(16) int32_t xs[4], ys[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
+  _mm_store_si128(reinterpret_cast<__m128i*>(ys), y);
+  for (int i = 0; i < 3; ++i) out[i] = {static_cast<int16_t>(xs[i]), static_cast<int16_t>(ys[i])};
+}
+
+// The pixel with the shadow colour subtracted from each byte, saturating at 0.
+inline uint32_t darkened(uint32_t pixel, Int32x4 shadow) {
+  return static_cast<uint32_t>(
+      _mm_cvtsi128_si32(_mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int32_t>(pixel)), shadow)));
+}
+
+// Columns xl <= x < xr of one row (already clipped to the view).
+void darkenRow(uint32_t* view, uint8_t* mask, int32_t xl, int32_t xr, uint32_t shadowColour) {
+  const Int32x4 shadow = splat4(static_cast<int32_t>(shadowColour));
+  const Int32x4 zero = _mm_setzero_si128();
+  constexpr uint32_t kAllDarkened = 0x01010101u;
+  int32_t x = xl;
+  for (; x + 4 <= xr; x += 4) {
+    uint32_t flags;
+    std::memcpy(&flags, mask + x, 4);
+    if (flags == kAllDarkened) continue;
+    // Mask bytes (0 or 1) widened to one lane each; lanes still 0 take the darker pixel.
+    const Int32x4 lanes = _mm_unpacklo_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(flags)), zero), zero);
+    const Int32x4 fresh = _mm_cmpeq_epi32(lanes, zero);
+    const Int32x4 pixels = load4(view + x);
+    store4(view + x, select4(fresh, _mm_subs_epu8(pixels, shadow), pixels));
+    std::memcpy(mask + x, &kAllDarkened, 4);
+  }
+  for (; x < xr; ++x) {
+    if (mask[x] == 0) {
+      view[x] = darkened(view[x], shadow);
+      mask[x] = 1;
+    }
+  }
+}
+
+// Slope of an edge in 16.16: (dx * 65536) / dy truncated toward zero, 0 for dy = 0.
+inline int64_t shadowSlope(ShadowPoint a, ShadowPoint b) {
+  const int64_t dy = b.y - a.y;
+  return dy != 0 ? (int64_t{b.x - a.x} * 65536) / dy : 0;
+}
+
+// Rows yFrom <= y < yTo of one part; the long and short edges start at row yFrom with the
+// given 16.16 values. Rows at or above row 0 and below the view draw nothing, so they are not
+// walked: the edges jump to the first row that can draw (exactly the sums of the walk).
+void shadowRows(int32_t yFrom, int32_t yTo, int64_t longX, int64_t longSlope, int64_t shortX,
+                int64_t shortSlope, uint32_t shadowColour, const ShadowTarget& target) {
+  const int32_t from = std::max(yFrom, int32_t{1});
+  const int32_t to = std::min(yTo, static_cast<int32_t>(target.height));
+  if (from >= to) return;
+  longX += longSlope * (from - yFrom);
+  shortX += shortSlope * (from - yFrom);
+  for (int32_t y = from; y < to; ++y) {
+    drawShadowSpan(y, static_cast<int32_t>(longX >> 16), static_cast<int32_t>(shortX >> 16),
+                   shadowColour, target);
+    longX += longSlope;
+    shortX += shortSlope;
+  }
+}
+
+}  // namespace
+
+void drawShadowBackdrop(const uint32_t* textureImage, const RasterTarget& target) {
+  const auto w = static_cast<int16_t>(target.width);
+  const auto h = static_cast<int16_t>(target.height);
+  const float depth = kBackdropDepth;
+  const ScreenPoint topLeft{1, 1, kBackdropDepth, depth}, topRight{w, 1, kBackdropDepth, depth};
+  const ScreenPoint bottomLeft{1, h, kBackdropDepth, depth}, bottomRight{w, h, kBackdropDepth, depth};
+  const MapCoord texTopLeft{1, 1}, texTopRight{511, 1}, texBottomLeft{1, 511},
+      texBottomRight{511, 511};
+  const RasterBand wholeView{0, h, 0, w};
+  const ScreenPoint first[3] = {topLeft, topRight, bottomLeft};
+  const MapCoord firstTex[3] = {texTopLeft, texTopRight, texBottomLeft};
+  fillTexturedTriangle(first, firstTex, wholeView, textureImage, target.spans());
+  const ScreenPoint second[3] = {topRight, bottomRight, bottomLeft};
+  const MapCoord secondTex[3] = {texTopRight, texBottomRight, texBottomLeft};
+  fillTexturedTriangle(second, secondTex, wholeView, textureImage, target.spans());
+}
+
+ShadowPoint shadowPoint(Vector3f p, const LightRig& lights, int width, int height) {
+  const Vector3f same[3] = {p, p, p};
+  ShadowPoint out[3];
+  shadowPoints3(same, lights, width, height, out);
+  return out[0];
+}
+
+void drawShadowSpan(int32_t y, int32_t xa, int32_t xb, uint32_t shadowColour,
+                    const ShadowTarget& target) {
+  if (y <= 0 || y >= target.height || xa == xb) return;
+  if (xa > xb) std::swap(xa, xb);
+  if (xa >= target.width || xb <= 0) return;
+  xa = std::max(xa, int32_t{0});
+  xb = std::min(xb, static_cast<int32_t>(target.width));
+  const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
+  darkenRow(target.view + row, target.mask + row, xa, xb, shadowColour);
+}
+
+void fillShadowTriangle(const ShadowPoint points[3], uint32_t shadowColour,
+                        const ShadowTarget& target) {
+  ShadowPoint p0 = points[0], p1 = points[1], p2 = points[2];
+  for (;;) {  // stable sort by row
+    if (p0.y > p1.y) std::swap(p0, p1);
+    if (p1.y <= p2.y) break;
+    std::swap(p1, p2);
+  }
+  if (p2.y < 0 || (p0.x < 0 && p1.x < 0 && p2.x < 0)) return;
+  const int64_t a = shadowSlope(p0, p1), b = shadowSlope(p0, p2), c = shadowSlope(p1, p2);
+  const int64_t x0 = int64_t{p0.x} * 65536, x1 = int64_t{p1.x} * 65536;
+  shadowRows(p0.y, p1.y, x0, b, x0, a, shadowColour, target);
+  shadowRows(p1.y, p2.y, x0 + b * (p1.y - p0.y), b, x1, c, shadowColour, target);
+}
+
+void drawShadowAndBackdrop(const Mesh& mesh, const LightRig& lights, const uint32_t* textureImage,
+                           const RasterTarget& target, uint8_t* shadowMask) {
+  drawShadowBackdrop(textureImage, target);
+  std::fill(shadowMask, shadowMask + static_cast<ptrdiff_t>(target.width) * target.height,
+            uint8_t{0});
+  const ShadowTarget shadows{target.viewBuffer, shadowMask, target.width, target.height};
+  const FaceIndices* faces = mesh.faces.data();
+  const Vector3f* positions = mesh.screenVertices.data();
+  for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+    const FaceIndices face = faces[f];
+    const Vector3f p[3] = {positions[face.a], positions[face.b], positions[face.c]};
+    ShadowPoint points[3];
+    shadowPoints3(p, lights, target.width, target.height, points);
+    fillShadowTriangle(points, kShadowColour, shadows);
+  }
+}
+
+}  // namespace karvex

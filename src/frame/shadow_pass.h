@@ -1,0 +1,57 @@
+#pragma once
+// The backdrop and shadow pass of "Shadow + spot light": the texture stretched behind the
+// object, darkened once per pixel wherever a face's shadow from the spot light falls.
+
+#include <cstdint>
+
+#include "maps/lights.h"
+#include "mesh/mesh.h"
+#include "raster/raster_scene.h"
+
+namespace karvex {
+
+// Depth of the backdrop plane, behind every face of the unit-box object at ordinary zooms.
+constexpr int16_t kBackdropDepth = 5500;
+// Subtracted from the blue, green, red and fourth bytes of a shadowed pixel, with saturation.
+constexpr uint32_t kShadowColour = 0xFFAFAFAF;  // bytes 175, 175, 175, 255
+
+// What the shadow fill writes: the view and its mask (one byte per pixel, 0 = not darkened
+// in this frame).
+struct ShadowTarget {
+  uint32_t* view;
+  uint8_t* mask;
+  int width, height;
+};
+
+// A shadow point: view column and row, saturated to 16 bits.
+struct ShadowPoint {
+  int16_t x, y;
+};
+
+// The two textured triangles that stretch the texture over the view at kBackdropDepth:
+// (1, 1) to (W, H) on the screen, texels (1, 1) to (511, 511).
+void drawShadowBackdrop(const uint32_t* textureImage, const RasterTarget& target);
+
+// The shadow of a point p given before the view centre is added (view units around the
+// centre): d = normalise(p - spot), s = C . d with C the shadow plane normal, and q from the
+// 4 by 4 matrix whose row i (i < 3) is C_i (d, 1) + s (unit row i), applied to (p, 1); the
+// point is (round(q.x + width / 2), round(q.y + height / 2)). Nothing is divided by the
+// fourth lane.
+ShadowPoint shadowPoint(Vector3f p, const LightRig& lights, int width, int height);
+
+// One shadow triangle: rows y0 <= y < y2 between 16.16 edges, each pixel darkened only if
+// its mask byte is still 0. Triangles wholly above or wholly left of the view draw nothing.
+void fillShadowTriangle(const ShadowPoint points[3], uint32_t shadowColour,
+                        const ShadowTarget& target);
+
+// One row of a shadow: columns min(xa, xb) <= x < max(xa, xb) clipped to the view. Row 0 and
+// rows at or below the height are never darkened.
+void drawShadowSpan(int32_t y, int32_t xa, int32_t xb, uint32_t shadowColour,
+                    const ShadowTarget& target);
+
+// The whole pass: the backdrop, the mask cleared, then the shadow of every face in face
+// order, from screenVertices that do not yet include the view centre.
+void drawShadowAndBackdrop(const Mesh& mesh, const LightRig& lights, const uint32_t* textureImage,
+                           const RasterTarget& target, uint8_t* shadowMask);
+
+}  // namespace karvex
