@@ -4,6 +4,8 @@
 
 #include "raster/fill_bilinear_phong.h"
 #include "raster/fill_flat.h"
+#include "raster/fill_flat_float.h"
+#include "raster/fill_gouraud.h"
 #include "raster/fill_phong.h"
 #include "raster/gouraud_lines.h"
 #include "raster/simple_lines.h"
@@ -25,9 +27,9 @@ constexpr ClearSite kBand = ClearSite::InBands;
 
 constexpr RenderModeInfo kModes[kRenderModeCount] = {
     // name                                   depth   far       n  bands   clears  pre-pass                     rounds draw
-    {"Shadow + spot light                 ", kInt,   kIntFar,   1, kHalves, kFirst, PrePass::ShadowBackdrop,    false, nullptr},
+    {"Shadow + spot light                 ", kInt,   kIntFar,   1, kHalves, kFirst, PrePass::ShadowBackdrop,    true,  drawSpotLitFaces},
     {"Flat Shading                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawFlatShadedFaces},
-    {"Gouraud Shading                     ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
+    {"Gouraud Shading                     ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawGouraudShadedFaces},
     {"Spherical Environment Mapping       ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
     {"Bump Mapping                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
     {"Texture Maping                      ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
@@ -35,7 +37,7 @@ constexpr RenderModeInfo kModes[kRenderModeCount] = {
     {"Double Texture Mapping              ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
     {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
     {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  drawGouraudShadedLines},
-    {"Flat Shading with Float zBuffer     ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              false, nullptr},
+    {"Flat Shading with Float zBuffer     ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  drawFlatFloatDepthFaces},
     {"Textured Line - Env. Mapping        ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  drawEnvironmentMappedLines},
     {"Textured Line                       ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  drawTextureMappedLines},
     {"Simple line without z coord. interp.", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  drawSimpleLines},
