@@ -11,6 +11,7 @@
 #include "frame/frame_driver.h"
 #include "frame/geometry.h"
 #include "maps/lights.h"
+#include "maps/textures.h"
 #include "mesh/mesh.h"
 #include "shell/platform/posix_worker_threads.h"
 
@@ -34,6 +35,8 @@ struct BenchFrame {
     allocateViewSurfaces(surfaces, kViewWidth, kViewHeight);
     normalizeLights(lights);
     buildLightMap(lights, maps.lightMap.data());
+    buildEnvironmentMap(lights, maps.environmentMap.data());
+    makeStripeTexture(maps.textureImage.data());
     controls.button(kDrawModel).currentOption = static_cast<uint8_t>(renderMode);
     view.rotationStepX = 40;  // tilted, so the torus shows its hole and its side
     frame = makeFrameContext(mesh, view, controls, lights, maps, surfaces, workers);
@@ -58,6 +61,12 @@ BENCHMARK(RenderFrame)
     ->ArgNames({"mode", "rings", "segments"})
     ->Args({1, 40, 50})
     ->Args({1, 150, 200})
+    ->Args({9, 40, 50})
+    ->Args({9, 150, 200})
+    ->Args({11, 40, 50})
+    ->Args({11, 150, 200})
+    ->Args({12, 40, 50})
+    ->Args({12, 150, 200})
     ->Args({13, 40, 50})
     ->Args({13, 150, 200})
     ->Args({14, 40, 50})

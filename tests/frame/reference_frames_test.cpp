@@ -21,6 +21,7 @@
 #include "fileio/file_bytes.h"
 #include "fileio/object_file.h"
 #include "frame/frame_driver.h"
+#include "maps/textures.h"
 #include "shell/platform/posix_worker_threads.h"
 
 namespace karvex {
@@ -38,6 +39,9 @@ const ReferenceFrame kFrames[] = {
     {"0001_flat_torus_knot", 1},
     {"0002_lines_torus_knot", 13},
     {"0003_nodes_torus_knot", 14},
+    {"0009_shaded_lines_torus_knot", 9},
+    {"0011_environment_lines_torus_knot", 11},
+    {"0012_texture_lines_torus_knot", 12},
 };
 
 std::string referencePath(const char* name, const char* extension = ".png") {
@@ -68,6 +72,8 @@ struct ReferenceScene {
     controls.button(kDrawModel).currentOption = static_cast<uint8_t>(renderMode);
     normalizeLights(lights);
     buildLightMap(lights, maps.lightMap.data());
+    buildEnvironmentMap(lights, maps.environmentMap.data());
+    makeStripeTexture(maps.textureImage.data());
     allocateViewSurfaces(surfaces, kWidth, kHeight);
     frame = makeFrameContext(mesh, view, controls, lights, maps, surfaces, workers);
   }
