@@ -4,10 +4,7 @@
 
 #include "raster/mode_inputs.h"
 
-#include <algorithm>
-
 #include "maps/map_set.h"
-#include "raster/conventions.h"
 #include "raster/simd.h"
 
 namespace karvex {
@@ -25,10 +22,11 @@ uint32_t faceColour(Vector3f n0, Vector3f n1, Vector3f n2, const uint32_t* light
 }
 
 uint32_t vertexLightTexel(Vector3f normal, const uint32_t* lightMap) {
-  const EnvCoord e = toEnvCoord(normal);
-  const int32_t u = std::clamp<int32_t>(e.u, 0, kMapSize - 1);
-  const int32_t v = std::clamp<int32_t>(e.v, 0, kMapSize - 1);
-  return lightMap[v * kMapSize + u];
+  // The EnvCoord's float sums rounded in one conversion; clamping before the rounding gives
+  // what clamping the rounded EnvCoord gives (511.6 and 511 both end at 511).
+  const Int32x4 uv = roundClamped4(
+      float4(normal.x * 255.0f + 255.0f, normal.y * 255.0f + 255.0f, 0.0f), 0.0f, 511.0f);
+  return lightMap[int32Lane<1>(uv) * kMapSize + int32Lane<0>(uv)];
 }
 
 void spotLightColours(const Vector3f positions[3], const Vector3f normals[3],

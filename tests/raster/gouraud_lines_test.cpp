@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -268,6 +269,21 @@ TEST(VertexLightTexel, ReadsTheLightMapAtTheNormalsEnvCoordInsideTheMap) {
     EXPECT_EQ(vertexLightTexel(c.normal, indexMap.data()),
               static_cast<uint32_t>(c.v * kMapSize + c.u) | 0xAB000000u)
         << c.normal.x << " " << c.normal.y;
+  }
+}
+
+TEST(VertexLightTexel, IsTheTexelAtTheClampedEnvCoordOnRandomNormals) {
+  std::vector<uint32_t> indexMap(kMapTexels);
+  for (uint32_t i = 0; i < indexMap.size(); ++i) indexMap[i] = i;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> component(-3.0f, 3.0f);
+  for (int i = 0; i < 2000; ++i) {
+    const float scale = i % 2 == 0 ? 1.0f / 3.0f : 1.0f;  // half of them inside the map
+    const Vector3f n{component(random) * scale, component(random) * scale, 0};
+    const EnvCoord e = toEnvCoord(n);
+    const int u = std::clamp<int>(e.u, 0, 511), v = std::clamp<int>(e.v, 0, 511);
+    ASSERT_EQ(vertexLightTexel(n, indexMap.data()), static_cast<uint32_t>(v * 512 + u))
+        << n.x << " " << n.y;
   }
 }
 
