@@ -34,6 +34,7 @@ struct BenchFrame {
     initViewState(view, kViewWidth, kViewHeight);
     allocateViewSurfaces(surfaces, kViewWidth, kViewHeight);
     normalizeLights(lights);
+    normalizeShadowPlane(lights);
     buildLightMap(lights, maps.lightMap.data());
     buildEnvironmentMap(lights, maps.environmentMap.data());
     makeStripeTexture(maps.textureImage.data());
@@ -59,10 +60,16 @@ void RenderFrame(benchmark::State& state) {
 // 40 x 50: 4,000 faces; 150 x 200: 60,000 faces.
 BENCHMARK(RenderFrame)
     ->ArgNames({"mode", "rings", "segments"})
+    ->Args({0, 40, 50})
+    ->Args({0, 150, 200})
     ->Args({1, 40, 50})
     ->Args({1, 150, 200})
+    ->Args({2, 40, 50})
+    ->Args({2, 150, 200})
     ->Args({9, 40, 50})
     ->Args({9, 150, 200})
+    ->Args({10, 40, 50})
+    ->Args({10, 150, 200})
     ->Args({11, 40, 50})
     ->Args({11, 150, 200})
     ->Args({12, 40, 50})

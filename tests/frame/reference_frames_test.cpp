@@ -42,6 +42,9 @@ const ReferenceFrame kFrames[] = {
     {"0009_shaded_lines_torus_knot", 9},
     {"0011_environment_lines_torus_knot", 11},
     {"0012_texture_lines_torus_knot", 12},
+    {"0010_float_depth_flat_torus_knot", 10},
+    {"0022_gouraud_torus_knot", 2},
+    {"0023_shadow_spot_light_torus_knot", 0},
 };
 
 std::string referencePath(const char* name, const char* extension = ".png") {
@@ -71,6 +74,7 @@ struct ReferenceScene {
     view.rotationStepZ = 7;
     controls.button(kDrawModel).currentOption = static_cast<uint8_t>(renderMode);
     normalizeLights(lights);
+    normalizeShadowPlane(lights);
     buildLightMap(lights, maps.lightMap.data());
     buildEnvironmentMap(lights, maps.environmentMap.data());
     makeStripeTexture(maps.textureImage.data());
