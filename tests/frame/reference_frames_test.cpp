@@ -42,6 +42,8 @@ const ReferenceFrame kFrames[] = {
     {"0009_shaded_lines_torus_knot", 9},
     {"0011_environment_lines_torus_knot", 11},
     {"0012_texture_lines_torus_knot", 12},
+    {"0015_phong_torus_knot", 15},
+    {"0016_bilinear_phong_torus_knot", 16},
     {"0010_float_depth_flat_torus_knot", 10},
     {"0022_gouraud_torus_knot", 2},
     {"0023_shadow_spot_light_torus_knot", 0},
