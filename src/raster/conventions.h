@@ -41,9 +41,12 @@ struct EnvCoord {
   int16_t u, v;
 };
 
+// Both sums rounded as roundToInt16 rounds them (nearest, ties to even, saturated, NaN to
+// -32768), in one conversion.
 inline EnvCoord toEnvCoord(Vector3f normal) {
-  return {roundToInt16(static_cast<double>(normal.x * 255.0f + 255.0f)),
-          roundToInt16(static_cast<double>(normal.y * 255.0f + 255.0f))};
+  const Int32x4 r = narrowToInt16x4(roundClamped4(
+      float4(normal.x * 255.0f + 255.0f, normal.y * 255.0f + 255.0f, 0.0f), -32768.0f, 32767.0f));
+  return {int16Lane<0>(r), int16Lane<1>(r)};
 }
 
 // A texel position on one of the 512 by 512 maps: u the column, v the row, as the fillers

@@ -7,6 +7,7 @@
 
 #include "raster/gouraud_lines.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 
@@ -38,8 +39,8 @@ inline Float4 attributesOf(const GouraudLineEnd& e) {
   return _mm_setr_ps(e.z, e.blue, e.green, e.red);
 }
 
-inline GouraudLineEnd lineEnd(const ScreenPoint& p, Vector3f normal, const uint32_t* lightMap) {
-  const uint32_t texel = vertexLightTexel(normal, lightMap);
+// An end lit by a LightMap texel: bytes 0, 1, 2 as blue, green, red.
+inline GouraudLineEnd lineEnd(const ScreenPoint& p, uint32_t texel) {
   return {p.x,
           p.y,
           p.floatDepth,
@@ -100,15 +101,31 @@ void drawGouraudShadedLines(const RasterScene& scene, const RasterTarget& target
   const Vector3f* normals = mesh.viewNormals.data();
   const MeshEdge* edges = mesh.edges.data();
   const uint32_t edgeCount = mesh.edgeCount;
-  for (uint32_t e = 0; e < edgeCount; ++e) {
-    const uint16_t first = edgeFirst(edges[e]);
-    const uint16_t second = edgeSecond(edges[e]);
-    const ScreenPoint& pa = screen[first];
-    const ScreenPoint& pb = screen[second];
-    // Rejected lines cost no light lookup.
-    if (!insideLineArea(pa.x, pa.y, target) || !insideLineArea(pb.x, pb.y, target)) continue;
-    drawGouraudLine(lineEnd(pa, normals[first], scene.lightMap),
-                    lineEnd(pb, normals[second], scene.lightMap), target);
+  // The edges go in batches: first the light texels of every accepted edge of the batch,
+  // lookups that do not wait for each other, then the lines, in stored order.
+  constexpr uint32_t kBatch = 64;
+  uint32_t accepted[kBatch];
+  uint32_t texels[2 * kBatch];
+  for (uint32_t from = 0; from < edgeCount; from += kBatch) {
+    const uint32_t to = std::min(edgeCount, from + kBatch);
+    uint32_t count = 0;
+    for (uint32_t e = from; e < to; ++e) {
+      const uint16_t first = edgeFirst(edges[e]);
+      const uint16_t second = edgeSecond(edges[e]);
+      // Rejected lines cost no light lookup.
+      if (!insideLineArea(screen[first].x, screen[first].y, target) ||
+          !insideLineArea(screen[second].x, screen[second].y, target)) {
+        continue;
+      }
+      texels[2 * count] = vertexLightTexel(normals[first], scene.lightMap);
+      texels[2 * count + 1] = vertexLightTexel(normals[second], scene.lightMap);
+      accepted[count++] = e;
+    }
+    for (uint32_t k = 0; k < count; ++k) {
+      const MeshEdge edge = edges[accepted[k]];
+      drawGouraudLine(lineEnd(screen[edgeFirst(edge)], texels[2 * k]),
+                      lineEnd(screen[edgeSecond(edge)], texels[2 * k + 1]), target);
+    }
   }
 }
 

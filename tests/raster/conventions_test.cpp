@@ -63,5 +63,27 @@ TEST(ScreenPoint, RoundsLikeTheScalarHelperWithSaturationAndNaN) {
   EXPECT_EQ(toScreenPoint({nan, inf, -inf}).depth, -32768);
 }
 
+TEST(EnvCoord, RoundsBothSumsLikeTheScalarHelperWithSaturationAndNaN) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // 0.5 / 255 steps give sums with halves (ties to even); the rest leave 0..510 or the
+  // 16-bit range.
+  const float values[] = {0.0f,  1.0f,   -1.0f, 0.5f,  -0.5f, 1.5f / 255.0f, -2.5f / 255.0f,
+                          127.5f / 255.0f, 3.0f,  -3.0f, 200.0f, -200.0f,    inf,
+                          -inf,  nan,    -0.0f, 0.3f,  -0.7f};
+  for (float x : values) {
+    for (float y : {0.0f, x, -x}) {
+      const EnvCoord e = toEnvCoord({x, y, 1});
+      EXPECT_EQ(e.u, roundToInt16(static_cast<double>(x * 255.0f + 255.0f))) << x;
+      EXPECT_EQ(e.v, roundToInt16(static_cast<double>(y * 255.0f + 255.0f))) << y;
+    }
+  }
+  EXPECT_EQ(toEnvCoord({0, 0, 1}).u, 255);
+  EXPECT_EQ(toEnvCoord({1, -1, 0}).u, 510);
+  EXPECT_EQ(toEnvCoord({1, -1, 0}).v, 0);
+  EXPECT_EQ(toEnvCoord({nan, inf, 0}).u, -32768);
+  EXPECT_EQ(toEnvCoord({nan, inf, 0}).v, 32767);
+}
+
 }  // namespace
 }  // namespace karvex
