@@ -1,8 +1,10 @@
 // The backdrop and shadow pass of "Shadow + spot light", run on the main thread before the
 // faces are drawn. Shadow edges are 16.16 fixed point (x * 65536), stepped per row by the
 // slope (dx * 65536) / dy truncated toward zero, kept in 64 bits so that no slope or sum of
-// 16-bit points can overflow. A shadow span darkens each pixel whose mask byte is 0 by a
-// saturating byte subtraction and sets the byte to 1, four pixels at a time.
+// 16-bit points can overflow. A shadow span only marks its pixels in the mask; one pass
+// over the mask then darkens each marked pixel once by a saturating byte subtraction, which
+// is the image of darkening at the first covering span, without reading the view for every
+// overlapping triangle.
 
 #include "frame/shadow_pass.h"
 
@@ -57,36 +59,18 @@ void shadowPoints3(const Vector3f p[3], const LightRig& lights, int width, int h
   for (int i = 0; i < 3; ++i) out[i] = {static_cast<int16_t>(xs[i]), static_cast<int16_t>(ys[i])};
 }
 
-// The pixel with the shadow colour subtracted from each byte, saturating at 0.
-inline uint32_t darkened(uint32_t pixel, Int32x4 shadow) {
-  return static_cast<uint32_t>(
-      _mm_cvtsi128_si32(_mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int32_t>(pixel)), shadow)));
-}
-
-// Columns xl <= x < xr of one row (already clipped to the view).
-void darkenRow(uint32_t* view, uint8_t* mask, int32_t xl, int32_t xr, uint32_t shadowColour) {
-  const Int32x4 shadow = splat4(static_cast<int32_t>(shadowColour));
+// Pixels x .. x + 3 of a row: those whose mask byte is not 0 get the shadow subtracted.
+inline void darkenGroup(uint32_t* view, const uint8_t* mask, Int32x4 shadow) {
+  uint32_t flags;
+  std::memcpy(&flags, mask, 4);
+  if (flags == 0) return;
   const Int32x4 zero = _mm_setzero_si128();
-  constexpr uint32_t kAllDarkened = 0x01010101u;
-  int32_t x = xl;
-  for (; x + 4 <= xr; x += 4) {
-    uint32_t flags;
-    std::memcpy(&flags, mask + x, 4);
-    if (flags == kAllDarkened) continue;
-    // Mask bytes (0 or 1) widened to one lane each; lanes still 0 take the darker pixel.
-    const Int32x4 lanes = _mm_unpacklo_epi16(
-        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(flags)), zero), zero);
-    const Int32x4 fresh = _mm_cmpeq_epi32(lanes, zero);
-    const Int32x4 pixels = load4(view + x);
-    store4(view + x, select4(fresh, _mm_subs_epu8(pixels, shadow), pixels));
-    std::memcpy(mask + x, &kAllDarkened, 4);
-  }
-  for (; x < xr; ++x) {
-    if (mask[x] == 0) {
-      view[x] = darkened(view[x], shadow);
-      mask[x] = 1;
-    }
-  }
+  // Mask bytes (0 or 1) widened to one lane each.
+  const Int32x4 lanes =
+      _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(flags)), zero), zero);
+  const Int32x4 unmarked = _mm_cmpeq_epi32(lanes, zero);
+  const Int32x4 pixels = load4(view);
+  store4(view, select4(unmarked, pixels, _mm_subs_epu8(pixels, shadow)));
 }
 
 // Slope of an edge in 16.16: (dx * 65536) / dy truncated toward zero, 0 for dy = 0.
@@ -99,7 +83,7 @@ inline int64_t shadowSlope(ShadowPoint a, ShadowPoint b) {
 // given 16.16 values. Rows at or above row 0 and below the view draw nothing, so they are not
 // walked: the edges jump to the first row that can draw (exactly the sums of the walk).
 void shadowRows(int32_t yFrom, int32_t yTo, int64_t longX, int64_t longSlope, int64_t shortX,
-                int64_t shortSlope, uint32_t shadowColour, const ShadowTarget& target) {
+                int64_t shortSlope, const ShadowTarget& target) {
   const int32_t from = std::max(yFrom, int32_t{1});
   const int32_t to = std::min(yTo, static_cast<int32_t>(target.height));
   if (from >= to) return;
@@ -107,7 +91,7 @@ void shadowRows(int32_t yFrom, int32_t yTo, int64_t longX, int64_t longSlope, in
   shortX += shortSlope * (from - yFrom);
   for (int32_t y = from; y < to; ++y) {
     drawShadowSpan(y, static_cast<int32_t>(longX >> 16), static_cast<int32_t>(shortX >> 16),
-                   shadowColour, target);
+                   target);
     longX += longSlope;
     shortX += shortSlope;
   }
@@ -139,19 +123,17 @@ ShadowPoint shadowPoint(Vector3f p, const LightRig& lights, int width, int heigh
   return out[0];
 }
 
-void drawShadowSpan(int32_t y, int32_t xa, int32_t xb, uint32_t shadowColour,
-                    const ShadowTarget& target) {
+void drawShadowSpan(int32_t y, int32_t xa, int32_t xb, const ShadowTarget& target) {
   if (y <= 0 || y >= target.height || xa == xb) return;
   if (xa > xb) std::swap(xa, xb);
   if (xa >= target.width || xb <= 0) return;
   xa = std::max(xa, int32_t{0});
   xb = std::min(xb, static_cast<int32_t>(target.width));
-  const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
-  darkenRow(target.view + row, target.mask + row, xa, xb, shadowColour);
+  std::memset(target.mask + static_cast<ptrdiff_t>(y) * target.width + xa, 1,
+              static_cast<size_t>(xb - xa));
 }
 
-void fillShadowTriangle(const ShadowPoint points[3], uint32_t shadowColour,
-                        const ShadowTarget& target) {
+void fillShadowTriangle(const ShadowPoint points[3], const ShadowTarget& target) {
   ShadowPoint p0 = points[0], p1 = points[1], p2 = points[2];
   for (;;) {  // stable sort by row
     if (p0.y > p1.y) std::swap(p0, p1);
@@ -161,8 +143,32 @@ void fillShadowTriangle(const ShadowPoint points[3], uint32_t shadowColour,
   if (p2.y < 0 || (p0.x < 0 && p1.x < 0 && p2.x < 0)) return;
   const int64_t a = shadowSlope(p0, p1), b = shadowSlope(p0, p2), c = shadowSlope(p1, p2);
   const int64_t x0 = int64_t{p0.x} * 65536, x1 = int64_t{p1.x} * 65536;
-  shadowRows(p0.y, p1.y, x0, b, x0, a, shadowColour, target);
-  shadowRows(p1.y, p2.y, x0 + b * (p1.y - p0.y), b, x1, c, shadowColour, target);
+  shadowRows(p0.y, p1.y, x0, b, x0, a, target);
+  shadowRows(p1.y, p2.y, x0 + b * (p1.y - p0.y), b, x1, c, target);
+}
+
+void darkenShadowedPixels(uint32_t shadowColour, const ShadowTarget& target) {
+  const Int32x4 shadow = splat4(static_cast<int32_t>(shadowColour));
+  const ptrdiff_t stride = target.width;
+  // Row 0 is never marked.
+  for (int y = 1; y < target.height; ++y) {
+    uint32_t* view = target.view + y * stride;
+    const uint8_t* mask = target.mask + y * stride;
+    int x = 0;
+    for (; x + 16 <= target.width; x += 16) {
+      // Sixteen mask bytes at once: most of a view is not in shadow.
+      const Int32x4 flags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + x));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(flags, _mm_setzero_si128())) == 0xFFFF) continue;
+      for (int k = 0; k < 16; k += 4) darkenGroup(view + x + k, mask + x + k, shadow);
+    }
+    for (; x + 4 <= target.width; x += 4) darkenGroup(view + x, mask + x, shadow);
+    for (; x < target.width; ++x) {
+      if (mask[x] != 0) {
+        view[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(
+            _mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int32_t>(view[x])), shadow)));
+      }
+    }
+  }
 }
 
 void drawShadowAndBackdrop(const Mesh& mesh, const LightRig& lights, const uint32_t* textureImage,
@@ -178,8 +184,9 @@ void drawShadowAndBackdrop(const Mesh& mesh, const LightRig& lights, const uint3
     const Vector3f p[3] = {positions[face.a], positions[face.b], positions[face.c]};
     ShadowPoint points[3];
     shadowPoints3(p, lights, target.width, target.height, points);
-    fillShadowTriangle(points, kShadowColour, shadows);
+    fillShadowTriangle(points, shadows);
   }
+  darkenShadowedPixels(kShadowColour, shadows);
 }
 
 }  // namespace karvex

@@ -39,18 +39,22 @@ void drawShadowBackdrop(const uint32_t* textureImage, const RasterTarget& target
 // fourth lane.
 ShadowPoint shadowPoint(Vector3f p, const LightRig& lights, int width, int height);
 
-// One shadow triangle: rows y0 <= y < y2 between 16.16 edges, each pixel darkened only if
-// its mask byte is still 0. Triangles wholly above or wholly left of the view draw nothing.
-void fillShadowTriangle(const ShadowPoint points[3], uint32_t shadowColour,
-                        const ShadowTarget& target);
+// One shadow triangle: rows y0 <= y < y2 between 16.16 edges; every pixel it covers is
+// marked 1 in the mask. Triangles wholly above or wholly left of the view mark nothing.
+void fillShadowTriangle(const ShadowPoint points[3], const ShadowTarget& target);
 
-// One row of a shadow: columns min(xa, xb) <= x < max(xa, xb) clipped to the view. Row 0 and
-// rows at or below the height are never darkened.
-void drawShadowSpan(int32_t y, int32_t xa, int32_t xb, uint32_t shadowColour,
-                    const ShadowTarget& target);
+// One row of a shadow: columns min(xa, xb) <= x < max(xa, xb) clipped to the view are marked.
+// Row 0 and rows at or below the height are never marked.
+void drawShadowSpan(int32_t y, int32_t xa, int32_t xb, const ShadowTarget& target);
 
-// The whole pass: the backdrop, the mask cleared, then the shadow of every face in face
-// order, from screenVertices that do not yet include the view centre.
+// Darkens every marked pixel once by a saturating byte subtraction of shadowColour. After
+// the shadow triangles of a frame, this gives each pixel exactly what darkening it at its
+// first covering span would (the subtraction is the same whichever triangle comes first).
+void darkenShadowedPixels(uint32_t shadowColour, const ShadowTarget& target);
+
+// The whole pass: the backdrop, the mask cleared, the shadow of every face marked in face
+// order from screenVertices that do not yet include the view centre, then the marked
+// pixels darkened once.
 void drawShadowAndBackdrop(const Mesh& mesh, const LightRig& lights, const uint32_t* textureImage,
                            const RasterTarget& target, uint8_t* shadowMask);
 

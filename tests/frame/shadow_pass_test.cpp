@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/frame_driver.h"
@@ -51,9 +54,10 @@ TEST(ShadowPass, OverlappingShadowTrianglesDarkenEachPixelOnce) {
   ShadowView s(8, 6, kGrey200);
   const ShadowPoint a[3] = {pt(0, 1), pt(6, 1), pt(0, 5)};
   const ShadowPoint b[3] = {pt(2, 0), pt(8, 2), pt(2, 6)};
-  fillShadowTriangle(a, kShadowColour, s.target());
-  fillShadowTriangle(b, kShadowColour, s.target());
-  fillShadowTriangle(a, kShadowColour, s.target());
+  fillShadowTriangle(a, s.target());
+  fillShadowTriangle(b, s.target());
+  fillShadowTriangle(a, s.target());
+  darkenShadowedPixels(kShadowColour, s.target());
   expectShadow(s,
                "........"
                "######.."
@@ -65,7 +69,8 @@ TEST(ShadowPass, OverlappingShadowTrianglesDarkenEachPixelOnce) {
 
 TEST(ShadowPass, DarkChannelsSaturateAtZero) {
   ShadowView s(4, 3, 0x80B0AF10);  // bytes 16, 175, 176, 128
-  drawShadowSpan(1, 0, 4, kShadowColour, s.target());
+  drawShadowSpan(1, 0, 4, s.target());
+  darkenShadowedPixels(kShadowColour, s.target());
   for (int x = 0; x < 4; ++x) EXPECT_EQ(s.pixel(x, 1), 0x00010000u) << x;
   EXPECT_EQ(s.pixel(0, 2), 0x80B0AF10u);
 }
@@ -105,8 +110,76 @@ TEST(ShadowPass, TrianglesAndSpansAtTheViewBorders) {
     ShadowView s(6, 5, kGrey200);
     ShadowTarget target = s.target();
     target.height = 4;
-    fillShadowTriangle(c.p, kShadowColour, target);
+    fillShadowTriangle(c.p, target);
+    darkenShadowedPixels(kShadowColour, target);
     expectShadow(s, (std::string(c.rows) + "......").c_str());
+  }
+}
+
+// The shadow fill as the rules state it: sort, reject, 16.16 edges walked from row y0, and
+// each span darkening the pixels whose mask byte is still 0 and setting the byte.
+void literalShadowTriangle(const ShadowPoint in[3], ShadowView& s) {
+  ShadowPoint p[3] = {in[0], in[1], in[2]};
+  for (;;) {
+    if (p[0].y > p[1].y) std::swap(p[0], p[1]);
+    if (p[1].y > p[2].y) {
+      std::swap(p[1], p[2]);
+      continue;
+    }
+    break;
+  }
+  if (p[0].y < 0 && p[1].y < 0 && p[2].y < 0) return;
+  if (p[0].x < 0 && p[1].x < 0 && p[2].x < 0) return;
+  auto slope = [](ShadowPoint a, ShadowPoint b) {
+    return b.y != a.y ? (int64_t{b.x - a.x} * 65536) / (b.y - a.y) : int64_t{0};
+  };
+  auto span = [&](int32_t y, int64_t a, int64_t b) {
+    int32_t xa = static_cast<int32_t>(a >> 16), xb = static_cast<int32_t>(b >> 16);
+    if (y <= 0 || y >= s.height || xa == xb) return;
+    if (xa > xb) std::swap(xa, xb);
+    if (xa >= s.width || xb <= 0) return;
+    for (int32_t x = std::max(xa, 0); x < std::min(xb, s.width); ++x) {
+      const size_t i = static_cast<size_t>(y) * s.width + x;
+      if (s.mask[i] != 0) continue;
+      uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int v = static_cast<int>((s.view[i] >> shift) & 0xFF) -
+                      static_cast<int>((kShadowColour >> shift) & 0xFF);
+        out |= static_cast<uint32_t>(v < 0 ? 0 : v) << shift;
+      }
+      s.view[i] = out;
+      s.mask[i] = 1;
+    }
+  };
+  int64_t longX = int64_t{p[0].x} * 65536, shortX = longX;
+  const int64_t a = slope(p[0], p[1]), b = slope(p[0], p[2]), c = slope(p[1], p[2]);
+  for (int32_t y = p[0].y; y < p[1].y; ++y, longX += b, shortX += a) span(y, longX, shortX);
+  shortX = int64_t{p[1].x} * 65536;
+  for (int32_t y = p[1].y; y < p[2].y; ++y, longX += b, shortX += c) span(y, longX, shortX);
+}
+
+TEST(ShadowPass, MarkedTrianglesDarkenedOnceEqualTheSpanBySpanRule) {
+  // Random triangles near and far outside a view of random pixels, some spanning the whole
+  // 16-bit range; the view is 4 * 13 + 2 wide so the darkening meets every column group.
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    ShadowView fast(54, 30, 0), literal(54, 30, 0);
+    for (size_t i = 0; i < fast.view.size(); ++i) fast.view[i] = literal.view[i] = static_cast<uint32_t>(random());
+    for (int n = 0; n < 40; ++n) {
+      const bool wide = uniform(0, 7) == 0;
+      ShadowPoint p[3];
+      for (ShadowPoint& q : p) {
+        q = wide ? pt(uniform(-32768, 32767), uniform(-32768, 32767))
+                 : pt(uniform(-10, 64), uniform(-10, 40));
+      }
+      fillShadowTriangle(p, fast.target());
+      literalShadowTriangle(p, literal);
+    }
+    darkenShadowedPixels(kShadowColour, fast.target());
+    ASSERT_EQ(fast.view, literal.view);
+    ASSERT_EQ(fast.mask, literal.mask);
   }
 }
 
