@@ -304,6 +304,70 @@ TEST(RenderFrame, NodeAndLineModesDrawOnTheMainThread) {
   EXPECT_EQ(green + std::count(lines.begin(), lines.end(), 0u), kWidth * kHeight);
 }
 
+TEST(RenderFrame, ShadedLinesSkipEdgesTouchingRowZeroAndTexturedLinesDrawThem) {
+  // Face A, B, C with A and B on row 0 (y = -1 at zoom 24 around row 24) and C below; the
+  // unused vertex D keeps the unit box as it is. Every edge touches row 0. One row lower,
+  // the shaded lines draw them too.
+  Mesh mesh = makeMesh({{-0.5f, -1, 0}, {0.5f, -1, 0}, {0, 0.5f, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  refreshMesh(mesh, TexMapping::PlanarXY);
+  FrameState state(std::move(mesh));
+  RecordingWorkers workers;
+  struct Case {
+    RenderMode mode;
+    int centreRow;
+    int drawnOnTopRow;  // pixels drawn on the row of A and B
+    bool drawsBelow;
+  };
+  // A to B covers columns 20 to 43 (it stops short of B); B to C starts at B, column 44.
+  const Case cases[] = {{RenderMode::GouraudLine, 24, 0, false},
+                        {RenderMode::GouraudLine, 25, 25, true},
+                        {RenderMode::EnvironmentLine, 24, 25, true},
+                        {RenderMode::TexturedLine, 24, 25, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(c.mode) << " centre row "
+                                      << c.centreRow);
+    state.setMode(c.mode);
+    state.view.viewCentreY = c.centreRow;
+    state.render(workers);
+    const int top = c.centreRow - 24;
+    ASSERT_EQ(state.surfaces.screenPoints[0].y, top);
+    ASSERT_EQ(state.surfaces.screenPoints[1].y, top);
+    const auto drawn = [](uint32_t p) { return p != 0; };
+    const auto row = state.surfaces.viewBuffer.begin() + top * kWidth;
+    EXPECT_EQ(std::count_if(row, row + kWidth, drawn), c.drawnOnTopRow);
+    EXPECT_EQ(std::count_if(row + kWidth, state.surfaces.viewBuffer.end(), drawn) > 0,
+              c.drawsBelow);
+  }
+}
+
+TEST(RenderFrame, LineModesDrawTheStepsOfASteepEdge) {
+  // P projects to (10, 10), Q and R to (12, 15) (R nearer in depth), at zoom 24 around
+  // (32, 24); two unused corners fix the unit box. Q to R has coincident ends and R to P
+  // covers the pixels of P to Q: the steep walk's (10, 10), (10, 11), (10, 12), (11, 13),
+  // (11, 14) in every line mode with depth.
+  const float p[2] = {-22.0f / 24, -14.0f / 24}, q[2] = {-20.0f / 24, -9.0f / 24};
+  Mesh mesh = makeMesh(
+      {{p[0], p[1], 0}, {q[0], q[1], 0}, {q[0], q[1], -0.5f}, {-1, -1, -1}, {1, 1, 1}},
+      {{0, 1, 2}});
+  refreshMesh(mesh, TexMapping::PlanarXY);
+  FrameState state(std::move(mesh));
+  std::vector<bool> expected(kWidth * kHeight, false);
+  for (const auto& [x, y] : {std::pair{10, 10}, {10, 11}, {10, 12}, {11, 13}, {11, 14}}) {
+    expected[y * kWidth + x] = true;
+  }
+  RecordingWorkers workers;
+  for (RenderMode mode :
+       {RenderMode::GouraudLine, RenderMode::EnvironmentLine, RenderMode::TexturedLine}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    state.setMode(mode);
+    state.render(workers);
+    std::vector<bool> drawn(kWidth * kHeight);
+    std::transform(state.surfaces.viewBuffer.begin(), state.surfaces.viewBuffer.end(),
+                   drawn.begin(), [](uint32_t pixel) { return pixel != 0; });
+    EXPECT_EQ(drawn, expected);
+  }
+}
+
 TEST(RenderFrame, DragFeedbackAndMergedPlacementReachTheScreenVertices) {
   Mesh mesh = makeMesh({{0, 0, 0}, {0.5f, 0, 0}}, {});
   mesh.mergedCount = 1;
