@@ -10,6 +10,7 @@
 #include "frame/shadow_pass.h"
 #include "panel/plot.h"
 #include "raster/conventions.h"
+#include "raster/fill_glass.h"
 #include "raster/rasterizer.h"
 #include "raster/render_modes.h"
 
@@ -46,15 +47,17 @@ void rasterWorker(void* context, int index) {
 }
 
 // The main-thread pass of a mode, run where the frame's order puts it.
-void runPrePass(PrePass pass) {
+void runPrePass(PrePass pass, const RasterScene& scene, const RasterTarget& target) {
   switch (pass) {
     case PrePass::None:
     case PrePass::ShadowBackdrop:  // drawn by renderFrame before the view centre is added
       break;
-    // Not part of the program yet: the fragment lists of depth peeling and the depth
-    // pre-passes of glass and weighted transparency.
-    case PrePass::FragmentLists:
     case PrePass::NearestDepth:
+      drawNearestDepths(scene, target);
+      break;
+    // Not part of the program yet: the fragment lists of depth peeling and the depth
+    // pre-pass of weighted transparency.
+    case PrePass::FragmentLists:
     case PrePass::FourNearestDepths:
       break;
   }
@@ -110,19 +113,18 @@ void renderFrame(FrameContext& frame) {
     roundScreenPoints(mesh.screenVertices.data(), count, surfaces.screenPoints.data());
   }
 
-  // The pre-passes over view pixels: fragment lists, nearest depths.
-  if (mode.prePass != PrePass::ShadowBackdrop) runPrePass(mode.prePass);
+  // The pre-passes over view pixels (fragment lists, nearest depths), over the clears above.
+  const RasterScene scene{renderMode, &mesh, surfaces.screenPoints.data(),
+                          frame.maps->textureImage.data(), frame.maps->environmentMap.data(),
+                          frame.maps->lightMap.data(), frame.maps->bumpMap.data(), frame.lights};
+  const RasterTarget target{surfaces.viewBuffer.data(), surfaces.depthBuffer.data(),
+                            surfaces.width, surfaces.height};
+  if (mode.prePass != PrePass::ShadowBackdrop) runPrePass(mode.prePass, scene, target);
 
   // Rasterization: one worker per band of a split layout (runWorkers returns when all have
   // ended), or this thread over the whole view. A mode without a draw entry starts workers
   // only when they clear.
-  RasterJob job{RasterScene{renderMode, &mesh, surfaces.screenPoints.data(),
-                            frame.maps->textureImage.data(),
-                            frame.maps->environmentMap.data(), frame.maps->lightMap.data(),
-                            frame.maps->bumpMap.data(), frame.lights},
-                RasterTarget{surfaces.viewBuffer.data(), surfaces.depthBuffer.data(),
-                             surfaces.width, surfaces.height},
-                mode.layout, clearView && bandClears, bandClears, mode.depthClear};
+  RasterJob job{scene, target, mode.layout, clearView && bandClears, bandClears, mode.depthClear};
   const bool wholeView = mode.layout == BandLayout::WholeView;
   const bool workersNeeded = !wholeView && (mode.draw != nullptr || bandClears);
   frame.workers->runWorkers(workersNeeded ? bandCount(mode.layout) : 0, rasterWorker, &job);

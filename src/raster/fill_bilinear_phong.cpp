@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+#include "raster/walker_faces.h"
+
 namespace karvex {
 namespace {
 
@@ -60,11 +62,6 @@ inline void bilinearPhongSpan(int32_t y, int32_t xa, const AttributesNT& a, int3
   }
 }
 
-// A texture coordinate as the walker reads it: the stored 16 bits as an unsigned value.
-inline float texelCoordinate(int16_t stored) {
-  return static_cast<float>(static_cast<uint16_t>(stored));
-}
-
 }  // namespace
 
 void drawBilinearPhongSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t xb,
@@ -75,34 +72,13 @@ void drawBilinearPhongSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t
 
 void drawBilinearPhongFaces(const RasterScene& scene, const RasterTarget& target,
                             RasterBand band) {
-  const Mesh& mesh = *scene.mesh;
-  const FaceIndices* faces = mesh.faces.data();
-  const ScreenPoint* screen = scene.screenPoints;
-  const Vector3f* normals = mesh.viewNormals.data();
-  const TexCoord* texCoords = mesh.texCoords.data();
   const SpanFrame frame = spanFrame(SpanKind::Shading, band, target.width, target.height);
   const PixelLightTable lights = pixelLightTable(scene.lights->pixelLights);
   const TexturedShadingTarget spans{{target.spans(), &lights}, scene.textureImage};
-  const auto span = [&](int32_t y, int32_t xa, const AttributesNT& a, int32_t xb,
-                        const AttributesNT& b) { bilinearPhongSpan(y, xa, a, xb, b, frame, spans); };
-  const auto vertex = [&](uint16_t i) {
-    const ScreenPoint& p = screen[i];
-    const Vector3f n = normals[i];
-    const TexCoord t = texCoords[i];
-    return WalkerVertex<AttributesNT>{
-        p.x, p.y,
-        {float4(n.x, n.y, n.z), _mm_setr_ps(texelCoordinate(t.u), texelCoordinate(t.v),
-                                            p.floatDepth, 0.0f)}};
-  };
-  const uint32_t faceCount = mesh.faceCount;
-  for (uint32_t f = 0; f < faceCount; ++f) {
-    const FaceIndices face = faces[f];
-    // Faces outside the band cost no attribute loads either.
-    const int16_t xs[3] = {screen[face.a].x, screen[face.b].x, screen[face.c].x};
-    const int16_t ys[3] = {screen[face.a].y, screen[face.b].y, screen[face.c].y};
-    if (walkerSkipsTriangle(frame, xs, ys)) continue;
-    walkTriangle(vertex(face.a), vertex(face.b), vertex(face.c), frame, span);
-  }
+  walkFacesNT(scene, frame,
+              [&](int32_t y, int32_t xa, const AttributesNT& a, int32_t xb, const AttributesNT& b) {
+                bilinearPhongSpan(y, xa, a, xb, b, frame, spans);
+              });
 }
 
 }  // namespace karvex

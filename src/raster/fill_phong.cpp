@@ -10,15 +10,10 @@
 
 #include <cstddef>
 
+#include "raster/walker_faces.h"
+
 namespace karvex {
 namespace {
-
-// (nx, ny, nz, z): the set-N values in one vector, bit for bit.
-inline Float4 normalAndDepth(const AttributesN& a) {
-  const Float4 zzzz = _mm_set1_ps(a.z);
-  const Float4 high = _mm_unpackhi_ps(a.normal, zzzz);  // nz z 0 z
-  return _mm_movelh_ps(a.normal, high);                 // nx ny nz z
-}
 
 // The colours of four renormalised normals.
 inline Int32x4 phongColours4(const Normals4& normal, const PixelLightTable& table) {
@@ -79,30 +74,13 @@ void drawPhongSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb, cons
 }
 
 void drawPhongFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
-  const Mesh& mesh = *scene.mesh;
-  const FaceIndices* faces = mesh.faces.data();
-  const ScreenPoint* screen = scene.screenPoints;
-  const Vector3f* normals = mesh.viewNormals.data();
   const SpanFrame frame = spanFrame(SpanKind::Shading, band, target.width, target.height);
   const PixelLightTable lights = pixelLightTable(scene.lights->pixelLights);
   const PixelShadingTarget spans{target.spans(), &lights};
-  const auto span = [&](int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
-                        const AttributesN& b) { phongSpan(y, xa, a, xb, b, frame, spans); };
-  const uint32_t faceCount = mesh.faceCount;
-  for (uint32_t f = 0; f < faceCount; ++f) {
-    const FaceIndices face = faces[f];
-    const ScreenPoint& p0 = screen[face.a];
-    const ScreenPoint& p1 = screen[face.b];
-    const ScreenPoint& p2 = screen[face.c];
-    // Faces outside the band cost no attribute loads either.
-    const int16_t xs[3] = {p0.x, p1.x, p2.x}, ys[3] = {p0.y, p1.y, p2.y};
-    if (walkerSkipsTriangle(frame, xs, ys)) continue;
-    const Vector3f n0 = normals[face.a], n1 = normals[face.b], n2 = normals[face.c];
-    const WalkerVertex<AttributesN> v0{p0.x, p0.y, {p0.floatDepth, float4(n0.x, n0.y, n0.z)}};
-    const WalkerVertex<AttributesN> v1{p1.x, p1.y, {p1.floatDepth, float4(n1.x, n1.y, n1.z)}};
-    const WalkerVertex<AttributesN> v2{p2.x, p2.y, {p2.floatDepth, float4(n2.x, n2.y, n2.z)}};
-    walkTriangle(v0, v1, v2, frame, span);
-  }
+  walkFacesN(scene, frame,
+             [&](int32_t y, int32_t xa, const AttributesN& a, int32_t xb, const AttributesN& b) {
+               phongSpan(y, xa, a, xb, b, frame, spans);
+             });
 }
 
 }  // namespace karvex

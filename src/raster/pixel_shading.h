@@ -1,7 +1,7 @@
 #pragma once
 // Per-pixel lighting of four pixels at once for the walker's span routines: the pixel
 // lights broadcast to four lanes, the transpose from per-pixel vectors to per-component
-// lanes, the renormalised normal, the four-pixel depth test and the pixel packing.
+// lanes, the renormalised normal, depth tests, bilinear texels and the pixel writes.
 // Lane k of every vector here belongs to pixel k of a group of four.
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "maps/lights.h"
 #include "raster/depth.h"
 #include "raster/simd.h"
+#include "raster/triangle_walker.h"
 
 namespace karvex {
 
@@ -16,6 +17,7 @@ namespace karvex {
 struct PixelLightLanes {
   Float4 direction[3];  // x, y, z
   Float4 diffuse[3];    // blue, green, red
+  Float4 ambient[3];    // blue, green, red
   Float4 specular[3];   // blue, green, red
 };
 
@@ -29,6 +31,7 @@ inline PixelLightTable pixelLightTable(const PixelLight (&lights)[3]) {
     for (int k = 0; k < 3; ++k) {
       table.lights[i].direction[k] = _mm_set1_ps(lights[i].direction[k]);
       table.lights[i].diffuse[k] = _mm_set1_ps(lights[i].diffuse[k]);
+      table.lights[i].ambient[k] = _mm_set1_ps(lights[i].ambient[k]);
       table.lights[i].specular[k] = _mm_set1_ps(lights[i].specular[k]);
     }
   }
@@ -46,6 +49,13 @@ inline void transpose4(Float4 r0, Float4 r1, Float4 r2, Float4 r3, Float4 out[4]
   out[1] = _mm_movehl_ps(t1, t0);
   out[2] = _mm_movelh_ps(t2, t3);
   out[3] = _mm_movehl_ps(t3, t2);
+}
+
+// The set-N values (depth, normal) as one vector (nx, ny, nz, z), bit for bit: adding the
+// steps in this form gives each lane what its own addition gives.
+inline Float4 normalAndDepth(const AttributesN& a) {
+  const Float4 high = _mm_unpackhi_ps(a.normal, _mm_set1_ps(a.z));  // nz z 0 z
+  return _mm_movelh_ps(a.normal, high);                             // nx ny nz z
 }
 
 // Four normals, one per lane.
@@ -200,6 +210,36 @@ inline Int32x4 modulatedPixels4(const Float4 light[3], const Float4 texel[3]) {
     bytes[k] = _mm_srli_epi32(roundClamped4(_mm_mul_ps(light[k], texel[k]), 0.0f, 65535.0f), 8);
   }
   return packPixels4(bytes[0], bytes[1], bytes[2]);
+}
+
+// The nearest-surface test of the glass modes: lanes where z - tolerance < nearest <=
+// z + tolerance are all ones (NaN fails).
+inline Float4 nearestSurface4(Float4 z, Float4 nearest, float tolerance) {
+  const Float4 t = _mm_set1_ps(tolerance);
+  return _mm_and_ps(_mm_cmplt_ps(_mm_sub_ps(z, t), nearest),
+                    _mm_cmple_ps(nearest, _mm_add_ps(z, t)));
+}
+
+// The first count (1..3) float depths at depth, read one entry at a time; the other lanes 0.
+inline Float4 loadDepthLanes(const DepthEntry* depth, int count) {
+  alignas(16) float d[4] = {0, 0, 0, 0};
+  for (int k = 0; k < count; ++k) d[k] = depth[k].real();
+  return _mm_load_ps(d);
+}
+
+// Adds the four pixels byte by byte with saturation at 255.
+inline void addPixels4(uint32_t* view, Int32x4 pixels) {
+  store4(view, _mm_adds_epu8(load4(view), pixels));
+}
+// The same for the first count (1..3) pixels, one at a time.
+inline void addPixelLanes(uint32_t* view, Int32x4 pixels, int count) {
+  alignas(16) uint32_t ps[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(ps), pixels);
+  for (int k = 0; k < count; ++k) {
+    const Int32x4 sum = _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int32_t>(view[k])),
+                                      _mm_cvtsi32_si128(static_cast<int32_t>(ps[k])));
+    view[k] = static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+  }
 }
 
 }  // namespace karvex

@@ -178,4 +178,101 @@ inline void referenceBilinearPhongSpan(int32_t y, int32_t xa, const AttributesNT
   }
 }
 
+// The nearest-surface test: z - 1.1 < nearest <= z + 1.1.
+inline bool referenceFront(float z, float nearest) {
+  return z - 1.1f < nearest && nearest <= z + 1.1f;
+}
+
+// Glass: the light one fragment adds, from its unnormalised normal.
+inline uint32_t referenceGlassPixel(const float normal[3], bool front,
+                                    const PixelLight (&lights)[3]) {
+  const float len2 = (normal[0] * normal[0] + normal[1] * normal[1]) + normal[2] * normal[2];
+  const float k = 1.0f / std::sqrt(len2);
+  const float n[3] = {normal[0] * k, normal[1] * k, std::fabs(normal[2] * k)};
+  float acc[3] = {0, 0, 0};
+  for (const PixelLight& light : lights) {
+    const float* l = light.direction;
+    const float d = (n[0] * l[0] + n[1] * l[1]) + n[2] * l[2];
+    const float d2 = d * d, d4 = d2 * d2, d8 = d4 * d4;
+    for (int c = 0; c < 3; ++c) {
+      const float s = front ? d8 * light.specular[c] : 0.0f;
+      const float value = (d * light.diffuse[c] + s) + light.ambient[c];
+      acc[c] = maxLane(acc[c], minLane(value, 255.0f));
+    }
+  }
+  return byteOf(acc[0]) | byteOf(acc[1]) << 8 | byteOf(acc[2]) << 16;
+}
+
+// Glass with texture: the light one fragment adds.
+inline uint32_t referenceGlassTexturePixel(const float normal[3], float u, float v, bool front,
+                                           const uint32_t* texture,
+                                           const PixelLight (&lights)[3]) {
+  const float len2 = (normal[0] * normal[0] + normal[1] * normal[1]) + normal[2] * normal[2];
+  const float k = 1.0f / std::sqrt(len2);
+  const float n[3] = {normal[0] * k, normal[1] * k, normal[2] * k};
+  float acc[3] = {0, 0, 0};
+  for (const PixelLight& light : lights) {
+    const float* l = light.direction;
+    const float d = (n[0] * l[0] + n[1] * l[1]) + n[2] * l[2];
+    const float d2 = d * d, d4 = d2 * d2, d8 = d4 * d4, d16 = d8 * d8;
+    for (int c = 0; c < 3; ++c) {
+      const float s = front ? d16 * light.specular[c] : 0.0f;
+      acc[c] = maxLane(acc[c], (maxLane(d, 0.0f) * light.diffuse[c] + s) + light.ambient[c]);
+    }
+  }
+  uint32_t pixel = 0;
+  for (int c = 0; c < 3; ++c) {
+    const float product = minLane(acc[c], 255.0f) * referenceBilinear(u, v, texture, c);
+    const int32_t shifted = roundSaturated<int32_t>(product) >> 8;
+    pixel |= static_cast<uint32_t>(std::clamp(shifted, 0, 255)) << (8 * c);
+  }
+  return pixel;
+}
+
+// Byte-wise addition with saturation at 255.
+inline uint32_t addSaturated(uint32_t a, uint32_t b) {
+  uint32_t sum = 0;
+  for (int k = 0; k < 32; k += 8) {
+    sum |= std::min<uint32_t>(((a >> k) & 0xFF) + ((b >> k) & 0xFF), 255) << k;
+  }
+  return sum;
+}
+
+inline void referenceGlassSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
+                               const AttributesN& b, const SpanFrame& frame,
+                               const PixelLight (&lights)[3], Surface& s) {
+  float va[4], vb[4];
+  scalarValues(a, va);
+  scalarValues(b, vb);
+  ScalarSpan run;
+  if (!referenceFrameSpan(frame, xa, va, xb, vb, 4, run)) return;
+  float v[4] = {run.start[0], run.start[1], run.start[2], run.start[3]};
+  for (int32_t x = run.left; x < run.right; ++x) {
+    const size_t i = s.index(x, y);
+    const bool front = referenceFront(v[0], s.depth[i].real());
+    s.view[i] = addSaturated(s.view[i], referenceGlassPixel(v + 1, front, lights));
+    for (int k = 0; k < 4; ++k) v[k] += run.step[k];
+  }
+}
+
+inline void referenceGlassTextureSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t xb,
+                                      const AttributesNT& b, const SpanFrame& frame,
+                                      const PixelLight (&lights)[3], const uint32_t* texture,
+                                      Surface& s) {
+  float va[6], vb[6];
+  scalarValues(a, va);
+  scalarValues(b, vb);
+  ScalarSpan run;
+  if (!referenceFrameSpan(frame, xa, va, xb, vb, 6, run)) return;
+  float v[6];
+  for (int k = 0; k < 6; ++k) v[k] = run.start[k];
+  for (int32_t x = run.left; x < run.right; ++x) {
+    const size_t i = s.index(x, y);
+    const bool front = referenceFront(v[5], s.depth[i].real());
+    s.view[i] = addSaturated(s.view[i],
+                             referenceGlassTexturePixel(v, v[3], v[4], front, texture, lights));
+    for (int k = 0; k < 6; ++k) v[k] += run.step[k];
+  }
+}
+
 }  // namespace karvex::testing

@@ -1,0 +1,202 @@
+// Glass rendering ("Glass like rendering", "Glass + texture mapping rendering") and the
+// nearest-depth pre-pass both use.
+// Pre-pass interpolant: the depth z (float), stepped per pixel by (right - left) / (right
+// columns - left columns); per pixel D = z where z < D. Glass spans: set N (normal and
+// depth, one vector (nx, ny, nz, z)) or set NT (normal (nx, ny, nz, 0) and (u, v, z, spare)),
+// all float, stepped the same way. Per pixel: the normal times 1 / sqrt(n . n); the nearest
+// surface test z - 1.1 < D <= z + 1.1 against the pre-pass depth; the lighting of the three
+// pixel lights; the result added to the pixel with byte saturation, depth left unchanged.
+// Four pixels at a time; the last one to three pixels of a span one at a time.
+
+#include "raster/fill_glass.h"
+
+#include <cstddef>
+
+#include "raster/walker_faces.h"
+
+namespace karvex {
+namespace {
+
+inline void nearestDepthSpan(int32_t y, int32_t xa, const AttributesD& a, int32_t xb,
+                             const AttributesD& b, const SpanFrame& frame,
+                             const SpanTarget& target) {
+  SpanRun<AttributesD> run;
+  if (!frameSpan(frame, xa, a, xb, b, run)) return;
+  DepthEntry* depth = target.depth + static_cast<ptrdiff_t>(y) * target.width + run.left;
+  float z = run.start.z;
+  const float dz = run.step.z;
+  int32_t n = run.right - run.left;
+  for (; n >= 4; n -= 4, depth += 4) {
+    const float z1 = z + dz, z2 = z1 + dz, z3 = z2 + dz;
+    // minps(z, D) is z where z < D and D otherwise (also where either is NaN).
+    storeFloatDepth4(depth, _mm_min_ps(_mm_setr_ps(z, z1, z2, z3), loadFloatDepth4(depth)));
+    z = z3 + dz;
+  }
+  for (int k = 0; k < n; ++k, z += dz) {
+    if (z < depth[k].real()) depth[k] = floatDepthEntry(z);
+  }
+}
+
+// Mode 17's light for four normals (z already made non-negative) and their nearest-surface
+// mask.
+inline Int32x4 glassColours4(const Normals4& n, Float4 front, const PixelLightTable& table) {
+  const Float4 ceiling = _mm_set1_ps(255.0f);
+  Float4 acc[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+  for (const PixelLightLanes& light : table.lights) {
+    const Float4 d = dot4(n, light.direction);
+    const Float4 d8 = power8(d);
+    for (int k = 0; k < 3; ++k) {
+      const Float4 s = _mm_and_ps(front, _mm_mul_ps(d8, light.specular[k]));
+      const Float4 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(d, light.diffuse[k]), s), light.ambient[k]);
+      acc[k] = _mm_max_ps(acc[k], _mm_min_ps(c, ceiling));
+    }
+  }
+  return packPixels4(roundClamped4(acc[0], 0.0f, 255.0f), roundClamped4(acc[1], 0.0f, 255.0f),
+                     roundClamped4(acc[2], 0.0f, 255.0f));
+}
+
+inline void glassSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
+                      const AttributesN& b, const SpanFrame& frame,
+                      const PixelShadingTarget& target) {
+  SpanRun<AttributesN> run;
+  if (!frameSpan(frame, xa, a, xb, b, run)) return;
+  const ptrdiff_t start = static_cast<ptrdiff_t>(y) * target.buffers.width + run.left;
+  uint32_t* view = target.buffers.view + start;
+  const DepthEntry* depth = target.buffers.depth + start;
+  const Float4 step = normalAndDepth(run.step);
+  const Float4 signBit = _mm_set1_ps(-0.0f);
+  Float4 value = normalAndDepth(run.start);
+  for (int32_t n = run.right - run.left; n > 0; n -= 4, view += 4, depth += 4) {
+    // Pixel k of the group has the start plus its steps added one at a time.
+    const Float4 v0 = value;
+    const Float4 v1 = _mm_add_ps(v0, step);
+    const Float4 v2 = _mm_add_ps(v1, step);
+    const Float4 v3 = _mm_add_ps(v2, step);
+    value = _mm_add_ps(v3, step);
+    Float4 lanes[4];
+    transpose4(v0, v1, v2, v3, lanes);
+    const Float4 z = lanes[3];
+    Normals4 normal = renormalized({lanes[0], lanes[1], lanes[2]});
+    normal.z = _mm_andnot_ps(signBit, normal.z);  // |nz|: every normal points away
+    if (n >= 4) {
+      const Float4 front = nearestSurface4(z, loadFloatDepth4(depth), kLayerTolerance);
+      addPixels4(view, glassColours4(normal, front, *target.lights));
+    } else {
+      const Float4 front = nearestSurface4(z, loadDepthLanes(depth, n), kLayerTolerance);
+      addPixelLanes(view, glassColours4(normal, front, *target.lights), n);
+    }
+  }
+}
+
+// Mode 18's light for four renormalised normals and their nearest-surface mask, clamped at
+// 255 after the maximum over the lights.
+inline void glassTextureLighting(const Normals4& n, Float4 front, const PixelLightTable& table,
+                                 Float4 acc[3]) {
+  const Float4 zero = _mm_setzero_ps();
+  acc[0] = acc[1] = acc[2] = zero;
+  for (const PixelLightLanes& light : table.lights) {
+    const Float4 d = dot4(n, light.direction);
+    const Float4 d16 = power16(d);   // from d before the clamp: a light behind still shines
+    const Float4 lit = _mm_max_ps(d, zero);  // NaN gives 0
+    for (int k = 0; k < 3; ++k) {
+      const Float4 s = _mm_and_ps(front, _mm_mul_ps(d16, light.specular[k]));
+      const Float4 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, light.diffuse[k]), s), light.ambient[k]);
+      acc[k] = _mm_max_ps(acc[k], c);
+    }
+  }
+  const Float4 ceiling = _mm_set1_ps(255.0f);
+  for (int k = 0; k < 3; ++k) acc[k] = _mm_min_ps(acc[k], ceiling);
+}
+
+inline Int32x4 glassTextureColours4(const Float4 normal[3], const Float4 texDepth[4],
+                                    Float4 front, const TexturedShadingTarget& target) {
+  Float4 light[3], texel[3];
+  glassTextureLighting(renormalized({normal[0], normal[1], normal[2]}), front,
+                       *target.shading.lights, light);
+  sampleBilinear4(texDepth[0], texDepth[1], target.texture, texel);
+  return modulatedPixels4(light, texel);
+}
+
+inline void glassTextureSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t xb,
+                             const AttributesNT& b, const SpanFrame& frame,
+                             const TexturedShadingTarget& target) {
+  SpanRun<AttributesNT> run;
+  if (!frameSpan(frame, xa, a, xb, b, run)) return;
+  const SpanTarget& buffers = target.shading.buffers;
+  const ptrdiff_t start = static_cast<ptrdiff_t>(y) * buffers.width + run.left;
+  uint32_t* view = buffers.view + start;
+  const DepthEntry* depth = buffers.depth + start;
+  Float4 normal = run.start.normal, texDepth = run.start.texDepth;
+  for (int32_t n = run.right - run.left; n > 0; n -= 4, view += 4, depth += 4) {
+    // Pixel k of the group has the start plus its steps added one at a time.
+    const Float4 n0 = normal, t0 = texDepth;
+    const Float4 n1 = _mm_add_ps(n0, run.step.normal), t1 = _mm_add_ps(t0, run.step.texDepth);
+    const Float4 n2 = _mm_add_ps(n1, run.step.normal), t2 = _mm_add_ps(t1, run.step.texDepth);
+    const Float4 n3 = _mm_add_ps(n2, run.step.normal), t3 = _mm_add_ps(t2, run.step.texDepth);
+    normal = _mm_add_ps(n3, run.step.normal);
+    texDepth = _mm_add_ps(t3, run.step.texDepth);
+    Float4 tex[4], nrm[4];
+    transpose4(t0, t1, t2, t3, tex);  // u, v, z, spare
+    transpose4(n0, n1, n2, n3, nrm);
+    const Float4 z = tex[2];
+    if (n >= 4) {
+      const Float4 front = nearestSurface4(z, loadFloatDepth4(depth), kLayerTolerance);
+      addPixels4(view, glassTextureColours4(nrm, tex, front, target));
+    } else {
+      const Float4 front = nearestSurface4(z, loadDepthLanes(depth, n), kLayerTolerance);
+      addPixelLanes(view, glassTextureColours4(nrm, tex, front, target), n);
+    }
+  }
+}
+
+}  // namespace
+
+void drawNearestDepthSpan(int32_t y, int32_t xa, const AttributesD& a, int32_t xb,
+                          const AttributesD& b, const SpanFrame& frame, const SpanTarget& target) {
+  nearestDepthSpan(y, xa, a, xb, b, frame, target);
+}
+
+void drawNearestDepths(const RasterScene& scene, const RasterTarget& target) {
+  const RasterBand whole{0, static_cast<int16_t>(target.height), 0,
+                         static_cast<int16_t>(target.width)};
+  const SpanFrame frame = spanFrame(SpanKind::DepthPrePass, whole, target.width, target.height);
+  const SpanTarget spans = target.spans();
+  walkFacesD(scene, frame,
+             [&](int32_t y, int32_t xa, const AttributesD& a, int32_t xb, const AttributesD& b) {
+               nearestDepthSpan(y, xa, a, xb, b, frame, spans);
+             });
+}
+
+void drawGlassSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb, const AttributesN& b,
+                   const SpanFrame& frame, const PixelShadingTarget& target) {
+  glassSpan(y, xa, a, xb, b, frame, target);
+}
+
+void drawGlassTextureSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t xb,
+                          const AttributesNT& b, const SpanFrame& frame,
+                          const TexturedShadingTarget& target) {
+  glassTextureSpan(y, xa, a, xb, b, frame, target);
+}
+
+void drawGlassFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
+  const SpanFrame frame = spanFrame(SpanKind::Shading, band, target.width, target.height);
+  const PixelLightTable lights = pixelLightTable(scene.lights->pixelLights);
+  const PixelShadingTarget spans{target.spans(), &lights};
+  walkFacesN(scene, frame,
+             [&](int32_t y, int32_t xa, const AttributesN& a, int32_t xb, const AttributesN& b) {
+               glassSpan(y, xa, a, xb, b, frame, spans);
+             });
+}
+
+void drawGlassTextureFaces(const RasterScene& scene, const RasterTarget& target,
+                           RasterBand band) {
+  const SpanFrame frame = spanFrame(SpanKind::Shading, band, target.width, target.height);
+  const PixelLightTable lights = pixelLightTable(scene.lights->pixelLights);
+  const TexturedShadingTarget spans{{target.spans(), &lights}, scene.textureImage};
+  walkFacesNT(scene, frame,
+              [&](int32_t y, int32_t xa, const AttributesNT& a, int32_t xb, const AttributesNT& b) {
+                glassTextureSpan(y, xa, a, xb, b, frame, spans);
+              });
+}
+
+}  // namespace karvex
