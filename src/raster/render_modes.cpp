@@ -4,6 +4,7 @@
 
 #include "raster/fill_bilinear_phong.h"
 #include "raster/fill_flat.h"
+#include "raster/fill_glass.h"
 #include "raster/fill_flat_float.h"
 #include "raster/fill_gouraud.h"
 #include "raster/fill_phong.h"
@@ -44,8 +45,8 @@ constexpr RenderModeInfo kModes[kRenderModeCount] = {
     {"Nodes of object                     ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, drawVertexNodes},
     {"Real Phongs Shading                 ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawPhongFaces},
     {"Tex. with bilinear filtering + Phong", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawBilinearPhongFaces},
-    {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::NearestDepth,      false, nullptr},
-    {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::NearestDepth,      false, nullptr},
+    {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::NearestDepth,      true,  drawGlassFaces},
+    {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::NearestDepth,      true,  drawGlassTextureFaces},
     {"Weighted transparency               ", kFloat, kFloatFar, 4, kQuads,  kFirst, PrePass::FourNearestDepths, false, nullptr},
     {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::FragmentLists,     false, nullptr},
 };
