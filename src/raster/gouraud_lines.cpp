@@ -51,11 +51,12 @@ inline GouraudLineEnd lineEnd(const ScreenPoint& p, uint32_t texel) {
 
 }  // namespace
 
-// Interpolants: (z, blue, green, red) as floats from the start end's values, step added after
-// every pixel; the minor-axis offset k * s in 22.10 fixed point. Lines with |dx| >= |dy|
-// (horizontal, diagonal, shallow) start at the end with the smaller x and step along x; the others
-// (vertical, steep) start at the smaller y and step along y. Horizontal and vertical lines have s =
-// 0 and diagonal ones s = +-1024, so the one walk gives each class its own pixels.
+// Interpolants: (z, blue, green, red) as floats from the start end's values, step added
+// after every pixel; the minor-axis offset k * s in 22.10 fixed point. Lines with
+// |dx| >= |dy| (horizontal, diagonal, shallow) start at the end with the smaller x and step
+// along x; the others (vertical, steep) start at the smaller y and step along y. Horizontal
+// and vertical lines have s = 0 and diagonal ones s = +-1024, so the one walk gives each
+// class its own pixels.
 void drawGouraudLine(const GouraudLineEnd& a, const GouraudLineEnd& b, const RasterTarget& target) {
   if (!insideLineArea(a.x, a.y, target) || !insideLineArea(b.x, b.y, target)) return;
   const int32_t dx = b.x - a.x, dy = b.y - a.y;
