@@ -129,12 +129,14 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: depth (Fixed8) and the colour vector (Fixed8 lanes c0, c1, c2, 0), from the
 // left end, each stepped once per pixel; columns xl <= x < xr after clipping to 0..width.
-inline void gouraudSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, GouraudSpanEnd a,
-                             GouraudSpanEnd b, int width) {
+// The ends are read field by field through references: copying them whole would load
+// each as a wider word than the caller stored, which the processor cannot forward.
+inline void gouraudSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const GouraudSpanEnd& a,
+                             const GouraudSpanEnd& b, int width) {
   if (a.x == b.x) return;
-  if (a.x > b.x) std::swap(a, b);
-  const GouraudSpanEnd& l = a;
-  const GouraudSpanEnd& r = b;
+  const bool ordered = a.x < b.x;
+  const GouraudSpanEnd& l = ordered ? a : b;
+  const GouraudSpanEnd& r = ordered ? b : a;
   if (l.x >= width || r.x <= 0) return;
   const int32_t rec = truncatedReciprocal(r.x - l.x);
   // Span depths differ by less than 2^26; the product needs 64 bits before its shift.
@@ -202,7 +204,8 @@ inline void gouraudRows(int32_t yFrom, int32_t yTo, GouraudEdge longEdge, Gourau
   uint32_t* viewRow = target.view + yFrom * stride;
   DepthEntry* depthRow = target.depth + yFrom * stride;
   for (int32_t y = yFrom; y < yTo; ++y) {
-    gouraudSpanInRow(viewRow, depthRow, spanEnd(longEdge), spanEnd(shortEdge), target.width);
+    const GouraudSpanEnd longEnd = spanEnd(longEdge), shortEnd = spanEnd(shortEdge);
+    gouraudSpanInRow(viewRow, depthRow, longEnd, shortEnd, target.width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
