@@ -15,7 +15,7 @@
 namespace karvex {
 namespace {
 
-// The colours of four renormalised normals.
+// The colours of four normals, renormalised here.
 inline Int32x4 phongColours4(const Normals4& normal, const PixelLightTable& table) {
   const Normals4 n = renormalized(normal);
   const Float4 ceiling = _mm_set1_ps(255.0f);
