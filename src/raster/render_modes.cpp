@@ -3,11 +3,14 @@
 #include "raster/render_modes.h"
 
 #include "raster/fill_bilinear_phong.h"
+#include "raster/fill_env_texture.h"
 #include "raster/fill_flat.h"
 #include "raster/fill_glass.h"
 #include "raster/fill_flat_float.h"
 #include "raster/fill_gouraud.h"
+#include "raster/fill_lit_texture.h"
 #include "raster/fill_phong.h"
+#include "raster/fill_texture.h"
 #include "raster/gouraud_lines.h"
 #include "raster/simple_lines.h"
 #include "raster/textured_lines.h"
@@ -28,14 +31,14 @@ constexpr ClearSite kBand = ClearSite::InBands;
 
 constexpr RenderModeInfo kModes[kRenderModeCount] = {
     // name                                   depth   far       n  bands   clears  pre-pass                     rounds draw
-    {"Shadow + spot light                 ", kInt,   kIntFar,   1, kHalves, kFirst, PrePass::ShadowBackdrop,    true,  drawSpotLitFaces},
+    {"Shadow + spot light                 ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::ShadowBackdrop,    true,  drawSpotLitFaces},
     {"Flat Shading                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawFlatShadedFaces},
     {"Gouraud Shading                     ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawGouraudShadedFaces},
-    {"Spherical Environment Mapping       ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
+    {"Spherical Environment Mapping       ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawEnvironmentMappedFaces},
     {"Bump Mapping                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
-    {"Texture Maping                      ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
-    {"Gouraud Shading and Texture Mapping ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
-    {"Double Texture Mapping              ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
+    {"Texture Maping                      ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawTextureMappedFaces},
+    {"Gouraud Shading and Texture Mapping ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawLitTextureFaces},
+    {"Double Texture Mapping              ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawEnvTextureFaces},
     {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
     {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  drawGouraudShadedLines},
     {"Flat Shading with Float zBuffer     ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  drawFlatFloatDepthFaces},
@@ -58,14 +61,17 @@ constexpr bool nameIsPadded(const char* name) {
 }
 
 // The rows agree with themselves: names are padded to their length, the far value matches
-// the depth format, and only split modes without a main-thread pass (and with one depth
-// entry per pixel) clear in their bands.
+// the depth format, and only split modes without a main-thread pass that writes the view or
+// the depth (and with one depth entry per pixel) clear in their bands. The shadow mode's
+// main-thread pass only marks the shadow mask; its bands draw the rest after their clears.
 constexpr bool tableIsConsistent() {
   for (const RenderModeInfo& m : kModes) {
     if (!nameIsPadded(m.name)) return false;
     if (m.depthClear != (m.depthFormat == kInt ? kIntFar : kFloatFar)) return false;
     if (m.depthEntriesPerPixel != 1 && m.depthEntriesPerPixel != 4) return false;
-    if (m.clears == kBand && (m.layout == kWhole || m.prePass != PrePass::None ||
+    const bool writesBeforeBands =
+        m.prePass != PrePass::None && m.prePass != PrePass::ShadowBackdrop;
+    if (m.clears == kBand && (m.layout == kWhole || writesBeforeBands ||
                               m.depthEntriesPerPixel != 1)) {
       return false;
     }
