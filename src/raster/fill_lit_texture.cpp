@@ -21,46 +21,66 @@
 namespace karvex {
 namespace {
 
-// The walked values, in the order of their slots.
-enum Slot { kX, kC0, kC1, kC2, kZ, kU, kV, kSlots };
+// Per-row step of a value over dy >= 0 rows from its difference, already scaled to its
+// fixed-point format: the quotient truncated toward zero, 0 when dy is 0. Scaled
+// differences of 16-bit values stay below 2^25, where the table quotient is the division.
+inline int32_t edgeStep(int32_t scaledDifference, int32_t dy) {
+  return dy > 0 ? spanQuotient(scaledDifference, dy) : 0;
+}
 
-// Fixed-point scale of each slot: depth keeps 7 fraction bits, the others 8.
-constexpr int32_t kScale[kSlots] = {256, 256, 256, 256, 1 << kLitTextureDepthBits, 256, 256};
-
-// One vertex as the walk sees it: its row and the whole-unit values of its slots.
+// One vertex as the walk sees it, in whole units.
 struct LitVertex {
-  int32_t y;
-  int32_t value[kSlots];
+  int32_t x, y, c0, c1, c2, z, u, v;
 };
 
-// One edge at its current row: the fixed-point values of its slots and their per-row steps.
+// One end of a row: x in whole pixels, u and v as Fixed8, and the light lanes (c0, c1, c2
+// as Fixed8, depth as Fixed7).
+struct LitEnd {
+  int32_t x;
+  Fixed8 u, v;
+  Int32x4 light;
+};
+
+// One edge at its current row: x, u and v (Fixed8) and the light lanes, with their per-row
+// steps.
 struct LitEdge {
-  int32_t value[kSlots];
-  int32_t step[kSlots];
+  Fixed8 x, u, v;
+  Int32x4 light;
+  Fixed8 dx, du, dv;
+  Int32x4 dlight;
 };
 
-// The edge from a to b (a.y <= b.y), rows rows below a. Each step is
-// (difference * scale) / height truncated, 0 for an edge of no height; rows never exceeds
-// the height, so every product stays inside the edge's own range. Values are at most
-// 16 bits, so difference * 256 fits in 25 bits.
+// The edge from a to b (a.y <= b.y), rows rows below a: its start plus rows steps, the same
+// sum the row-by-row walk reaches. rows never exceeds the height, so every product stays
+// inside the edge's own range.
 inline LitEdge litEdge(const LitVertex& a, const LitVertex& b, int32_t rows) {
   const int32_t dy = b.y - a.y;
+  const int32_t depthScale = 1 << kLitTextureDepthBits;
+  const int32_t dc0 = edgeStep((b.c0 - a.c0) * 256, dy);
+  const int32_t dc1 = edgeStep((b.c1 - a.c1) * 256, dy);
+  const int32_t dc2 = edgeStep((b.c2 - a.c2) * 256, dy);
+  const int32_t dz = edgeStep((b.z - a.z) * depthScale, dy);
   LitEdge e;
-  for (int k = 0; k < kSlots; ++k) {
-    e.step[k] = dy > 0 ? ((b.value[k] - a.value[k]) * kScale[k]) / dy : 0;
-    e.value[k] = a.value[k] * kScale[k] + rows * e.step[k];
-  }
+  e.dx = edgeStep((b.x - a.x) * 256, dy);
+  e.du = edgeStep((b.u - a.u) * 256, dy);
+  e.dv = edgeStep((b.v - a.v) * 256, dy);
+  e.dlight = int4(dc0, dc1, dc2, dz);
+  e.x = a.x * 256 + rows * e.dx;
+  e.u = a.u * 256 + rows * e.du;
+  e.v = a.v * 256 + rows * e.dv;
+  e.light = int4(a.c0 * 256 + rows * dc0, a.c1 * 256 + rows * dc1, a.c2 * 256 + rows * dc2,
+                 a.z * depthScale + rows * dz);
   return e;
 }
 
 inline void stepEdge(LitEdge& e) {
-  for (int k = 0; k < kSlots; ++k) e.value[k] += e.step[k];
+  e.x += e.dx;
+  e.u += e.du;
+  e.v += e.dv;
+  e.light = add4(e.light, e.dlight);
 }
 
-inline LitTextureSpanEnd spanEnd(const LitEdge& e) {
-  const int32_t* v = e.value;
-  return {v[kX] >> kEdgeFractionBits, v[kC0], v[kC1], v[kC2], v[kZ], v[kU], v[kV]};
-}
+inline LitEnd rowEnd(const LitEdge& e) { return {e.x >> kEdgeFractionBits, e.u, e.v, e.light}; }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: light channels (Fixed8) and depth (Fixed7) in the lanes of one vector, u
@@ -68,17 +88,19 @@ inline LitTextureSpanEnd spanEnd(const LitEdge& e) {
 // truncated toward zero; columns xl <= x < xr after clipping to 0..width. Edge values lie
 // between their vertices' values, so every difference is below 2^25 and the table quotient
 // is the truncated division.
-inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, LitTextureSpanEnd l,
-                                LitTextureSpanEnd r, const uint32_t* texture, int width) {
+inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, LitEnd l, LitEnd r,
+                                const uint32_t* texture, int width) {
   if (l.x == r.x) return;
   if (l.x > r.x) std::swap(l, r);
   if (l.x >= width || r.x <= 0) return;
   const int32_t n = r.x - l.x;
-  Int32x4 light = int4(l.c0, l.c1, l.c2, l.z);
-  const Int32x4 step = int4(spanQuotient(r.c0 - l.c0, n), spanQuotient(r.c1 - l.c1, n),
-                            spanQuotient(r.c2 - l.c2, n), spanQuotient(r.z - l.z, n));
+  const Int32x4 difference = sub4(r.light, l.light);
+  const Int32x4 step = int4(
+      spanQuotient(int32Lane<0>(difference), n), spanQuotient(int32Lane<1>(difference), n),
+      spanQuotient(int32Lane<2>(difference), n), spanQuotient(int32Lane<3>(difference), n));
   const Fixed8 du = spanQuotient(r.u - l.u, n);
   const Fixed8 dv = spanQuotient(r.v - l.v, n);
+  Int32x4 light = l.light;
   Fixed8 u = l.u, v = l.v;
   if (l.x < 0) {
     // -l.x < n steps: the values stay between the ends'.
@@ -115,7 +137,7 @@ inline void litTextureRows(RowRange rows, LitEdge longEdge, LitEdge shortEdge,
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    litTextureSpanInRow(viewRow, depthRow, spanEnd(longEdge), spanEnd(shortEdge), texture,
+    litTextureSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), texture,
                         target.width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
@@ -130,7 +152,9 @@ void drawLitTextureSpan(int32_t y, const LitTextureSpanEnd& a, const LitTextureS
                         const uint32_t* texture, RasterBand band, const SpanTarget& target) {
   if (y < band.top || y >= band.bottom) return;
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
-  litTextureSpanInRow(target.view + row, target.depth + row, a, b, texture, target.width);
+  litTextureSpanInRow(target.view + row, target.depth + row,
+                      {a.x, a.u, a.v, int4(a.c0, a.c1, a.c2, a.z)},
+                      {b.x, b.u, b.v, int4(b.c0, b.c1, b.c2, b.z)}, texture, target.width);
 }
 
 void fillLitTextureTriangle(const ScreenPoint vertices[3], const LightColour light[3],
@@ -139,9 +163,8 @@ void fillLitTextureTriangle(const ScreenPoint vertices[3], const LightColour lig
   if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
   const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
   auto vertex = [&](int i) {
-    return LitVertex{vertices[i].y,
-                     {vertices[i].x, light[i].c0, light[i].c1, light[i].c2, vertices[i].depth,
-                      coords[i].u, coords[i].v}};
+    return LitVertex{vertices[i].x, vertices[i].y, light[i].c0,        light[i].c1,
+                     light[i].c2,   vertices[i].depth, coords[i].u, coords[i].v};
   };
   const LitVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
 
