@@ -25,6 +25,10 @@ struct RasterJob {
   bool clearView;          // the band's pixels are cleared to 0 before it is drawn
   bool clearDepth;         // the band's depth entries are cleared to depthClear first
   DepthEntry depthClear;
+  // Mode 0: after its clears, each band draws its rows of the backdrop from this texture and
+  // darkens its pixels marked in the shadow mask; null in the other modes.
+  const uint32_t* backdropTexture = nullptr;
+  uint8_t* shadowMask = nullptr;
 };
 
 // Clears the pixels and the depth entries of one band (one depth entry per pixel).
@@ -43,6 +47,9 @@ void rasterWorker(void* context, int index) {
   const RasterJob& job = *static_cast<const RasterJob*>(context);
   const RasterBand band = bandOf(job.layout, index, job.target.width, job.target.height);
   clearBand(job.target, band, job.clearView, job.clearDepth, job.depthClear);
+  if (job.shadowMask != nullptr) {
+    drawBackdropAndShadowsInBand(job.backdropTexture, job.shadowMask, job.target, band);
+  }
   rasterizeMesh(job.scene, job.target, band);
 }
 
@@ -50,7 +57,7 @@ void rasterWorker(void* context, int index) {
 void runPrePass(PrePass pass, const RasterScene& scene, const RasterTarget& target) {
   switch (pass) {
     case PrePass::None:
-    case PrePass::ShadowBackdrop:  // drawn by renderFrame before the view centre is added
+    case PrePass::ShadowBackdrop:  // marked by renderFrame before the view centre is added
       break;
     case PrePass::NearestDepth:
       drawNearestDepths(scene, target);
@@ -94,13 +101,12 @@ void renderFrame(FrameContext& frame) {
   projectMesh(view, mesh, merge, frame.controlNet);
   rotateNormals(view, mesh);
 
-  // Mode 0's backdrop and shadow read screenVertices before the view centre is added; the
-  // view and depth were cleared on this thread above.
+  // Mode 0's shadows read screenVertices before the view centre is added: this thread marks
+  // them in the shadow mask (it writes no view or depth entry); each band worker then draws
+  // its rows of the backdrop and darkens its marked pixels, after its clears and before its
+  // faces, the order of the pass on one thread.
   if (mode.prePass == PrePass::ShadowBackdrop) {
-    drawShadowAndBackdrop(mesh, *frame.lights, frame.maps->textureImage.data(),
-                          RasterTarget{surfaces.viewBuffer.data(), surfaces.depthBuffer.data(),
-                                       surfaces.width, surfaces.height},
-                          surfaces.shadowMask.data());
+    markShadows(mesh, *frame.lights, surfaces.width, surfaces.height, surfaces.shadowMask.data());
   }
 
   // The dragged element follows the mouse; from here on screenVertices are view pixels.
@@ -125,6 +131,10 @@ void renderFrame(FrameContext& frame) {
   // ended), or this thread over the whole view. A mode without a draw entry starts workers
   // only when they clear.
   RasterJob job{scene, target, mode.layout, clearView && bandClears, bandClears, mode.depthClear};
+  if (mode.prePass == PrePass::ShadowBackdrop) {
+    job.backdropTexture = frame.maps->textureImage.data();
+    job.shadowMask = surfaces.shadowMask.data();
+  }
   const bool wholeView = mode.layout == BandLayout::WholeView;
   const bool workersNeeded = !wholeView && (mode.draw != nullptr || bandClears);
   frame.workers->runWorkers(workersNeeded ? bandCount(mode.layout) : 0, rasterWorker, &job);

@@ -97,9 +97,8 @@ void shadowRows(int32_t yFrom, int32_t yTo, int64_t longX, int64_t longSlope, in
   }
 }
 
-}  // namespace
-
-void drawShadowBackdrop(const uint32_t* textureImage, const RasterTarget& target) {
+// The backdrop's two triangles, for the rows of the band.
+void backdropInBand(const uint32_t* textureImage, const RasterTarget& target, RasterBand band) {
   const auto w = static_cast<int16_t>(target.width);
   const auto h = static_cast<int16_t>(target.height);
   const float depth = kBackdropDepth;
@@ -107,51 +106,19 @@ void drawShadowBackdrop(const uint32_t* textureImage, const RasterTarget& target
   const ScreenPoint bottomLeft{1, h, kBackdropDepth, depth}, bottomRight{w, h, kBackdropDepth, depth};
   const MapCoord texTopLeft{1, 1}, texTopRight{511, 1}, texBottomLeft{1, 511},
       texBottomRight{511, 511};
-  const RasterBand wholeView{0, h, 0, w};
   const ScreenPoint first[3] = {topLeft, topRight, bottomLeft};
   const MapCoord firstTex[3] = {texTopLeft, texTopRight, texBottomLeft};
-  fillTexturedTriangle(first, firstTex, wholeView, textureImage, target.spans());
+  fillTexturedTriangle(first, firstTex, band, textureImage, target.spans());
   const ScreenPoint second[3] = {topRight, bottomRight, bottomLeft};
   const MapCoord secondTex[3] = {texTopRight, texBottomRight, texBottomLeft};
-  fillTexturedTriangle(second, secondTex, wholeView, textureImage, target.spans());
+  fillTexturedTriangle(second, secondTex, band, textureImage, target.spans());
 }
 
-ShadowPoint shadowPoint(Vector3f p, const LightRig& lights, int width, int height) {
-  const Vector3f same[3] = {p, p, p};
-  ShadowPoint out[3];
-  shadowPoints3(same, lights, width, height, out);
-  return out[0];
-}
-
-void drawShadowSpan(int32_t y, int32_t xa, int32_t xb, const ShadowTarget& target) {
-  if (y <= 0 || y >= target.height || xa == xb) return;
-  if (xa > xb) std::swap(xa, xb);
-  if (xa >= target.width || xb <= 0) return;
-  xa = std::max(xa, int32_t{0});
-  xb = std::min(xb, static_cast<int32_t>(target.width));
-  std::memset(target.mask + static_cast<ptrdiff_t>(y) * target.width + xa, 1,
-              static_cast<size_t>(xb - xa));
-}
-
-void fillShadowTriangle(const ShadowPoint points[3], const ShadowTarget& target) {
-  ShadowPoint p0 = points[0], p1 = points[1], p2 = points[2];
-  for (;;) {  // stable sort by row
-    if (p0.y > p1.y) std::swap(p0, p1);
-    if (p1.y <= p2.y) break;
-    std::swap(p1, p2);
-  }
-  if (p2.y < 0 || (p0.x < 0 && p1.x < 0 && p2.x < 0)) return;
-  const int64_t a = shadowSlope(p0, p1), b = shadowSlope(p0, p2), c = shadowSlope(p1, p2);
-  const int64_t x0 = int64_t{p0.x} * 65536, x1 = int64_t{p1.x} * 65536;
-  shadowRows(p0.y, p1.y, x0, b, x0, a, target);
-  shadowRows(p1.y, p2.y, x0 + b * (p1.y - p0.y), b, x1, c, target);
-}
-
-void darkenShadowedPixels(uint32_t shadowColour, const ShadowTarget& target) {
+// Rows from <= y < to: every marked pixel darkened once.
+void darkenRows(int from, int to, uint32_t shadowColour, const ShadowTarget& target) {
   const Int32x4 shadow = splat4(static_cast<int32_t>(shadowColour));
   const ptrdiff_t stride = target.width;
-  // Row 0 is never marked.
-  for (int y = 1; y < target.height; ++y) {
+  for (int y = from; y < to; ++y) {
     uint32_t* view = target.view + y * stride;
     const uint8_t* mask = target.mask + y * stride;
     int x = 0;
@@ -171,22 +138,83 @@ void darkenShadowedPixels(uint32_t shadowColour, const ShadowTarget& target) {
   }
 }
 
-void drawShadowAndBackdrop(const Mesh& mesh, const LightRig& lights, const uint32_t* textureImage,
-                           const RasterTarget& target, uint8_t* shadowMask) {
-  drawShadowBackdrop(textureImage, target);
-  std::fill(shadowMask, shadowMask + static_cast<ptrdiff_t>(target.width) * target.height,
-            uint8_t{0});
-  const ShadowTarget shadows{target.viewBuffer, shadowMask, target.width, target.height};
+}  // namespace
+
+void drawShadowBackdrop(const uint32_t* textureImage, const RasterTarget& target) {
+  backdropInBand(textureImage, target,
+                 RasterBand{0, static_cast<int16_t>(target.height), 0,
+                            static_cast<int16_t>(target.width)});
+}
+
+ShadowPoint shadowPoint(Vector3f p, const LightRig& lights, int width, int height) {
+  const Vector3f same[3] = {p, p, p};
+  ShadowPoint out[3];
+  shadowPoints3(same, lights, width, height, out);
+  return out[0];
+}
+
+void drawShadowSpan(int32_t y, int32_t xa, int32_t xb, const ShadowTarget& target) {
+  if (y <= 0 || y >= target.height || xa == xb) return;
+  if (xa > xb) std::swap(xa, xb);
+  if (xa >= target.width || xb <= 0) return;
+  xa = std::max(xa, int32_t{0});
+  xb = std::min(xb, static_cast<int32_t>(target.width));
+  uint8_t* marks = target.mask + static_cast<ptrdiff_t>(y) * target.width;
+  // Most shadow spans of a fine mesh are a few pixels wide: a library call would cost more
+  // than the marks.
+  if (xb - xa >= 32) {
+    std::memset(marks + xa, 1, static_cast<size_t>(xb - xa));
+    return;
+  }
+  for (int32_t x = xa; x < xb; ++x) marks[x] = 1;
+}
+
+void fillShadowTriangle(const ShadowPoint points[3], const ShadowTarget& target) {
+  ShadowPoint p0 = points[0], p1 = points[1], p2 = points[2];
+  for (;;) {  // stable sort by row
+    if (p0.y > p1.y) std::swap(p0, p1);
+    if (p1.y <= p2.y) break;
+    std::swap(p1, p2);
+  }
+  if (p2.y < 0 || (p0.x < 0 && p1.x < 0 && p2.x < 0)) return;
+  const int64_t a = shadowSlope(p0, p1), b = shadowSlope(p0, p2), c = shadowSlope(p1, p2);
+  const int64_t x0 = int64_t{p0.x} * 65536, x1 = int64_t{p1.x} * 65536;
+  shadowRows(p0.y, p1.y, x0, b, x0, a, target);
+  shadowRows(p1.y, p2.y, x0 + b * (p1.y - p0.y), b, x1, c, target);
+}
+
+void darkenShadowedPixels(uint32_t shadowColour, const ShadowTarget& target) {
+  darkenRows(1, target.height, shadowColour, target);  // row 0 is never marked
+}
+
+void markShadows(const Mesh& mesh, const LightRig& lights, int width, int height,
+                 uint8_t* shadowMask) {
+  std::fill(shadowMask, shadowMask + static_cast<ptrdiff_t>(width) * height, uint8_t{0});
+  const ShadowTarget shadows{nullptr, shadowMask, width, height};
   const FaceIndices* faces = mesh.faces.data();
   const Vector3f* positions = mesh.screenVertices.data();
   for (uint32_t f = 0; f < mesh.faceCount; ++f) {
     const FaceIndices face = faces[f];
     const Vector3f p[3] = {positions[face.a], positions[face.b], positions[face.c]};
     ShadowPoint points[3];
-    shadowPoints3(p, lights, target.width, target.height, points);
+    shadowPoints3(p, lights, width, height, points);
     fillShadowTriangle(points, shadows);
   }
-  darkenShadowedPixels(kShadowColour, shadows);
+}
+
+void drawBackdropAndShadowsInBand(const uint32_t* textureImage, uint8_t* shadowMask,
+                                  const RasterTarget& target, RasterBand band) {
+  backdropInBand(textureImage, target, band);
+  const ShadowTarget shadows{target.viewBuffer, shadowMask, target.width, target.height};
+  darkenRows(std::max(1, static_cast<int>(band.top)), band.bottom, kShadowColour, shadows);
+}
+
+void drawShadowAndBackdrop(const Mesh& mesh, const LightRig& lights, const uint32_t* textureImage,
+                           const RasterTarget& target, uint8_t* shadowMask) {
+  drawShadowBackdrop(textureImage, target);
+  markShadows(mesh, lights, target.width, target.height, shadowMask);
+  darkenShadowedPixels(kShadowColour,
+                       ShadowTarget{target.viewBuffer, shadowMask, target.width, target.height});
 }
 
 }  // namespace karvex

@@ -31,7 +31,7 @@ constexpr ClearSite kBand = ClearSite::InBands;
 
 constexpr RenderModeInfo kModes[kRenderModeCount] = {
     // name                                   depth   far       n  bands   clears  pre-pass                     rounds draw
-    {"Shadow + spot light                 ", kInt,   kIntFar,   1, kHalves, kFirst, PrePass::ShadowBackdrop,    true,  drawSpotLitFaces},
+    {"Shadow + spot light                 ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::ShadowBackdrop,    true,  drawSpotLitFaces},
     {"Flat Shading                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawFlatShadedFaces},
     {"Gouraud Shading                     ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawGouraudShadedFaces},
     {"Spherical Environment Mapping       ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawEnvironmentMappedFaces},
@@ -61,14 +61,17 @@ constexpr bool nameIsPadded(const char* name) {
 }
 
 // The rows agree with themselves: names are padded to their length, the far value matches
-// the depth format, and only split modes without a main-thread pass (and with one depth
-// entry per pixel) clear in their bands.
+// the depth format, and only split modes without a main-thread pass that writes the view or
+// the depth (and with one depth entry per pixel) clear in their bands. The shadow mode's
+// main-thread pass only marks the shadow mask; its bands draw the rest after their clears.
 constexpr bool tableIsConsistent() {
   for (const RenderModeInfo& m : kModes) {
     if (!nameIsPadded(m.name)) return false;
     if (m.depthClear != (m.depthFormat == kInt ? kIntFar : kFloatFar)) return false;
     if (m.depthEntriesPerPixel != 1 && m.depthEntriesPerPixel != 4) return false;
-    if (m.clears == kBand && (m.layout == kWhole || m.prePass != PrePass::None ||
+    const bool writesBeforeBands =
+        m.prePass != PrePass::None && m.prePass != PrePass::ShadowBackdrop;
+    if (m.clears == kBand && (m.layout == kWhole || writesBeforeBands ||
                               m.depthEntriesPerPixel != 1)) {
       return false;
     }

@@ -41,15 +41,16 @@ enum class DepthFormat : uint8_t { Integer, Float };
 
 // When the view and the depth buffer are cleared: over the whole view before any pass of
 // the frame, or by each band's worker for its own band just before it draws. Band clears
-// are only right for split modes with no main-thread pass between the clears and the
-// raster.
+// are only right for split modes with no main-thread pass that writes the view or the depth
+// between the clears and the raster.
 enum class ClearSite : uint8_t { BeforePasses, InBands };
 
 // The main-thread pass a mode runs before its raster workers; the frame driver maps each to
 // its pass.
 enum class PrePass : uint8_t {
   None,
-  ShadowBackdrop,     // textured backdrop and the object's shadow (before the view centre)
+  ShadowBackdrop,     // the object's shadow marked (before the view centre); the bands draw
+                      // the textured backdrop and darken it
   FragmentLists,      // coverage counts and the per-pixel fragment store of depth peeling
   NearestDepth,       // the nearest depth per pixel (glass)
   FourNearestDepths,  // the four nearest depths per pixel (weighted transparency)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/motion_blur.h"
+#include "frame/shadow_pass.h"
 #include "mesh/test_meshes.h"
 #include "raster/conventions.h"
 #include "raster/fill_flat.h"
@@ -43,14 +44,6 @@ class RecordingWorkers final : public WorkerThreads {
   int lastWorkerCount() const override { return counts.empty() ? -1 : counts.back(); }
 
   std::vector<int> counts;
-};
-
-// Starts no worker: a frame run with it leaves the view and the depth buffer as its clears
-// and main-thread passes leave them.
-class IdleWorkers final : public WorkerThreads {
- public:
-  int runWorkers(int, WorkerEntry, void*) override { return 0; }
-  int lastWorkerCount() const override { return 0; }
 };
 
 // Everything one frame reads, on a 64 by 48 view.
@@ -449,12 +442,21 @@ TEST(RenderModeTable, BandsWorkersAndImagesOfEveryMode) {
     if (mode.layout == BandLayout::Halves) {
       std::fill(view.begin(), view.end(), 0u);
       std::fill(depth.begin(), depth.end(), mode.depthClear);
-      if (mode.prePass != PrePass::None) {
-        // The whole-view band draws over what the frame's clears and main-thread pass leave.
-        IdleWorkers idle;
-        passesOnly.render(idle);
-        std::copy_n(passesOnly.surfaces.viewBuffer.begin(), view.size(), view.begin());
-        std::copy_n(passesOnly.surfaces.depthBuffer.begin(), depth.size(), depth.begin());
+      if (mode.prePass == PrePass::ShadowBackdrop) {
+        // The shadow mode's pass in one go on this thread, in the order of its rules, over
+        // the cleared view: geometry, the backdrop and the shadows, then the view centre. The
+        // frame split it between this thread and the band workers.
+        FrameState& p = passesOnly;
+        buildRotationMatrix(p.view);
+        projectMesh(p.view, p.mesh, MergePlacement{}, ControlNetProjection{});
+        rotateNormals(p.view, p.mesh);
+        drawShadowAndBackdrop(p.mesh, p.lights, p.maps.textureImage.data(), target,
+                              p.surfaces.shadowMask.data());
+        finishProjection(p.view, p.mesh, MergePlacement{});
+        for (uint32_t v = 0; v < p.mesh.vertexCount; ++v) {
+          const Vector3f a = p.mesh.screenVertices[v], b = serial.mesh.screenVertices[v];
+          ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "vertex " << v;
+        }
       }
       rasterizeMesh(scene, target, bandOf(BandLayout::WholeView, 0, kWidth, kHeight));
       EXPECT_EQ(view, asVector(serial.surfaces.viewBuffer));
