@@ -33,7 +33,7 @@ TEST(RenderModeTable, EveryRowAsTheModesAreDefined) {
     PrePass prePass;
   };
   const Row rows[kRenderModeCount] = {
-      {I, 1, H, M, PrePass::ShadowBackdrop}, {I, 1, H, B, PrePass::None},
+      {I, 1, H, B, PrePass::ShadowBackdrop}, {I, 1, H, B, PrePass::None},
       {I, 1, H, B, PrePass::None},           {I, 1, H, B, PrePass::None},
       {I, 1, H, B, PrePass::None},           {I, 1, H, B, PrePass::None},
       {I, 1, H, B, PrePass::None},           {I, 1, H, B, PrePass::None},
