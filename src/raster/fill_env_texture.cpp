@@ -26,9 +26,11 @@ namespace {
 constexpr float kStepLow = -2147483648.0f;
 constexpr float kStepHigh = 2147483520.0f;  // the largest float below 2^31
 
-// Per-row step of a 16-bit value going from a to b over dy >= 0 rows; 0 when dy is 0.
+// Per-row step of a 16-bit value going from a to b over dy >= 0 rows: ((b - a) * 256) / dy
+// truncated, 0 when dy is 0. The scaled difference stays below 2^25, where the table
+// quotient is the division.
 inline Fixed8 edgeStep(int32_t a, int32_t b, int32_t dy) {
-  return dy > 0 ? ((b - a) * 256) / dy : 0;
+  return dy > 0 ? spanQuotient((b - a) * 256, dy) : 0;
 }
 
 // Lane-wise a + b * k (wrapping), for the whole-row and whole-pixel advances; SSE3 has no
@@ -86,10 +88,14 @@ inline void stepEdge(EnvTextureEdge& e) {
   e.coords = add4(e.coords, e.dcoords);
 }
 
-inline EnvTextureSpanEnd spanEnd(const EnvTextureEdge& e) {
-  return {e.x >> kEdgeFractionBits, e.z, int32Lane<0>(e.coords), int32Lane<1>(e.coords),
-          int32Lane<2>(e.coords), int32Lane<3>(e.coords)};
-}
+// One end of a row: x in whole pixels, depth as Fixed8 and the coordinate lanes.
+struct EnvEnd {
+  int32_t x;
+  Fixed8 z;
+  Int32x4 coords;
+};
+
+inline EnvEnd rowEnd(const EnvTextureEdge& e) { return {e.x >> kEdgeFractionBits, e.z, e.coords}; }
 
 // The wrapped map indices of both coordinate pairs at once: lanes (ut, vt, ue, ve) give
 // ((vt >> 8) * 512 + (ut >> 8)) & 0x3FFFF in lane 0 and the same of ue, ve in lane 2.
@@ -104,28 +110,34 @@ inline Int32x4 wrappedTexelIndexPair(Int32x4 coords) {
 // Interpolants: depth (Fixed8, scalar) in steps of (zr - zl) / (xr - xl) truncated, and the
 // four coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in
 // single precision; columns xl <= x < xr after clipping to 0..width.
-inline void envTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, EnvTextureSpanEnd l,
-                                EnvTextureSpanEnd r, const uint32_t* environmentMap,
+// The ends come by reference and are read field by field, so no copy is read back as wider
+// words than were stored.
+inline void envTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const EnvEnd& a,
+                                const EnvEnd& b, const uint32_t* environmentMap,
                                 const uint32_t* texture, int width) {
-  if (l.x == r.x) return;
-  if (l.x > r.x) std::swap(l, r);
-  if (l.x >= width || r.x <= 0) return;
-  const int32_t n = r.x - l.x;
+  if (a.x == b.x) return;
+  const bool aLeft = a.x < b.x;
+  const EnvEnd& l = aLeft ? a : b;
+  const EnvEnd& r = aLeft ? b : a;
+  int32_t xl = l.x;
+  const int32_t xrEnd = r.x;
+  if (xl >= width || xrEnd <= 0) return;
+  const int32_t n = xrEnd - xl;
   // Edge depths lie between their vertices' values: the difference is below 2^25 and the
   // table quotient is the truncated division.
   const Fixed8 dz = spanQuotient(r.z - l.z, n);
-  Int32x4 coords = int4(l.ut, l.vt, l.ue, l.ve);
-  const Int32x4 difference = sub4(int4(r.ut, r.vt, r.ue, r.ve), coords);
+  Int32x4 coords = l.coords;
+  const Int32x4 difference = sub4(r.coords, coords);
   const Int32x4 step = roundClamped4(
       div4(toFloat4(difference), splatFloat4(static_cast<float>(n))), kStepLow, kStepHigh);
   Fixed8 z = l.z;
-  if (l.x < 0) {
-    z += dz * -l.x;
-    coords = addMultiple4(coords, step, -l.x);
-    l.x = 0;
+  if (xl < 0) {
+    z += dz * -xl;
+    coords = addMultiple4(coords, step, -xl);
+    xl = 0;
   }
-  const int32_t xr = std::min(r.x, width);
-  for (int32_t x = l.x; x < xr; ++x) {
+  const int32_t xr = std::min(xrEnd, width);
+  for (int32_t x = xl; x < xr; ++x) {
     if (z < depthRow[x].integer()) {
       const Int32x4 index = wrappedTexelIndexPair(coords);
       const Int32x4 t = pixelBytes16(texture[firstLane(index)]);
@@ -146,7 +158,7 @@ inline void envTextureRows(RowRange rows, EnvTextureEdge longEdge, EnvTextureEdg
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    envTextureSpanInRow(viewRow, depthRow, spanEnd(longEdge), spanEnd(shortEdge),
+    envTextureSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge),
                         environmentMap, texture, target.width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
@@ -162,7 +174,9 @@ void drawEnvTextureSpan(int32_t y, const EnvTextureSpanEnd& a, const EnvTextureS
                         RasterBand band, const SpanTarget& target) {
   if (y < band.top || y >= band.bottom) return;
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
-  envTextureSpanInRow(target.view + row, target.depth + row, a, b, environmentMap, texture,
+  const EnvEnd l{a.x, a.z, int4(a.ut, a.vt, a.ue, a.ve)};
+  const EnvEnd r{b.x, b.z, int4(b.ut, b.vt, b.ue, b.ve)};
+  envTextureSpanInRow(target.view + row, target.depth + row, l, r, environmentMap, texture,
                       target.width);
 }
 

@@ -88,12 +88,18 @@ inline LitEnd rowEnd(const LitEdge& e) { return {e.x >> kEdgeFractionBits, e.u, 
 // truncated toward zero; columns xl <= x < xr after clipping to 0..width. Edge values lie
 // between their vertices' values, so every difference is below 2^25 and the table quotient
 // is the truncated division.
-inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, LitEnd l, LitEnd r,
-                                const uint32_t* texture, int width) {
-  if (l.x == r.x) return;
-  if (l.x > r.x) std::swap(l, r);
-  if (l.x >= width || r.x <= 0) return;
-  const int32_t n = r.x - l.x;
+// The ends come by reference and are read field by field, so no copy is read back as wider
+// words than were stored.
+inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const LitEnd& a,
+                                const LitEnd& b, const uint32_t* texture, int width) {
+  if (a.x == b.x) return;
+  const bool aLeft = a.x < b.x;
+  const LitEnd& l = aLeft ? a : b;
+  const LitEnd& r = aLeft ? b : a;
+  int32_t xl = l.x;
+  const int32_t xrEnd = r.x;
+  if (xl >= width || xrEnd <= 0) return;
+  const int32_t n = xrEnd - xl;
   const Int32x4 difference = sub4(r.light, l.light);
   const Int32x4 step = int4(
       spanQuotient(int32Lane<0>(difference), n), spanQuotient(int32Lane<1>(difference), n),
@@ -102,21 +108,21 @@ inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, LitEnd 
   const Fixed8 dv = spanQuotient(r.v - l.v, n);
   Int32x4 light = l.light;
   Fixed8 u = l.u, v = l.v;
-  if (l.x < 0) {
-    // -l.x < n steps: the values stay between the ends'.
-    const int32_t skip = -l.x;
+  if (xl < 0) {
+    // -xl < n steps: the values stay between the ends'.
+    const int32_t skip = -xl;
     light = add4(light, int4(int32Lane<0>(step) * skip, int32Lane<1>(step) * skip,
                              int32Lane<2>(step) * skip, int32Lane<3>(step) * skip));
     u += du * skip;
     v += dv * skip;
-    l.x = 0;
+    xl = 0;
   }
-  const int32_t xr = std::min(r.x, width);
+  const int32_t xr = std::min(xrEnd, width);
   // Light channel k is c_k >> 8 clamped to 0..255; the depth lane's position scales byte
   // 3 by 0.
   const Int32x4 lowest = int16x4(0, 0, 0, 0);
   const Int32x4 highest = int16x4(255, 255, 255, 0);
-  for (int32_t x = l.x; x < xr; ++x) {
+  for (int32_t x = xl; x < xr; ++x) {
     const Fixed7 z = int32Lane<3>(light);
     if (z < depthRow[x].integer()) {
       depthRow[x] = integerDepthEntry(z);
@@ -152,9 +158,9 @@ void drawLitTextureSpan(int32_t y, const LitTextureSpanEnd& a, const LitTextureS
                         const uint32_t* texture, RasterBand band, const SpanTarget& target) {
   if (y < band.top || y >= band.bottom) return;
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
-  litTextureSpanInRow(target.view + row, target.depth + row,
-                      {a.x, a.u, a.v, int4(a.c0, a.c1, a.c2, a.z)},
-                      {b.x, b.u, b.v, int4(b.c0, b.c1, b.c2, b.z)}, texture, target.width);
+  const LitEnd l{a.x, a.u, a.v, int4(a.c0, a.c1, a.c2, a.z)};
+  const LitEnd r{b.x, b.u, b.v, int4(b.c0, b.c1, b.c2, b.z)};
+  litTextureSpanInRow(target.view + row, target.depth + row, l, r, texture, target.width);
 }
 
 void fillLitTextureTriangle(const ScreenPoint vertices[3], const LightColour light[3],

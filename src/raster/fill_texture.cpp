@@ -18,9 +18,11 @@
 namespace karvex {
 namespace {
 
-// Per-row step of a 16-bit value going from a to b over dy >= 0 rows; 0 when dy is 0.
+// Per-row step of a 16-bit value going from a to b over dy >= 0 rows: ((b - a) * 256) / dy
+// truncated, 0 when dy is 0. The scaled difference stays below 2^25, where the table
+// quotient is the division.
 inline Fixed8 edgeStep(int32_t a, int32_t b, int32_t dy) {
-  return dy > 0 ? ((b - a) * 256) / dy : 0;
+  return dy > 0 ? spanQuotient((b - a) * 256, dy) : 0;
 }
 
 // One vertex as the walk sees it: position, map coordinates and depth.
@@ -70,25 +72,31 @@ inline TexturedSpanEnd spanEnd(const TexturedEdge& e) {
 // (right - left) / (xr - xl) truncated toward zero; columns xl <= x < xr after clipping to
 // 0..width. Edge values lie between their vertices' values, so every difference is below
 // 2^25 and the table quotient is the truncated division.
-inline void texturedSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, TexturedSpanEnd l,
-                              TexturedSpanEnd r, const uint32_t* map, int width) {
-  if (l.x == r.x) return;
-  if (l.x > r.x) std::swap(l, r);
-  if (l.x >= width || r.x <= 0) return;
-  const int32_t n = r.x - l.x;
+// The ends come by reference and are read field by field: copies made by value would be
+// read back as wider words than the edge walk stored, a store-forwarding stall per row.
+inline void texturedSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const TexturedSpanEnd& a,
+                              const TexturedSpanEnd& b, const uint32_t* map, int width) {
+  if (a.x == b.x) return;
+  const bool aLeft = a.x < b.x;
+  const TexturedSpanEnd& l = aLeft ? a : b;
+  const TexturedSpanEnd& r = aLeft ? b : a;
+  int32_t xl = l.x;
+  const int32_t xrEnd = r.x;
+  if (xl >= width || xrEnd <= 0) return;
+  const int32_t n = xrEnd - xl;
   const Fixed8 du = spanQuotient(r.u - l.u, n);
   const Fixed8 dv = spanQuotient(r.v - l.v, n);
   const Fixed8 dz = spanQuotient(r.z - l.z, n);
-  if (l.x < 0) {
-    // -l.x < n steps: the values stay between the ends'.
-    l.u += du * -l.x;
-    l.v += dv * -l.x;
-    l.z += dz * -l.x;
-    l.x = 0;
-  }
-  const int32_t xr = std::min(r.x, width);
   Fixed8 u = l.u, v = l.v, z = l.z;
-  for (int32_t x = l.x; x < xr; ++x) {
+  if (xl < 0) {
+    // -xl < n steps: the values stay between the ends'.
+    u += du * -xl;
+    v += dv * -xl;
+    z += dz * -xl;
+    xl = 0;
+  }
+  const int32_t xr = std::min(xrEnd, width);
+  for (int32_t x = xl; x < xr; ++x) {
     if (z < depthRow[x].integer()) {
       viewRow[x] = map[wrappedTexelIndex(u, v)];
       depthRow[x] = integerDepthEntry(z);
