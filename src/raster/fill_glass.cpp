@@ -10,6 +10,7 @@
 
 #include "raster/fill_glass.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "raster/walker_faces.h"
@@ -17,15 +18,9 @@
 namespace karvex {
 namespace {
 
-inline void nearestDepthSpan(int32_t y, int32_t xa, const AttributesD& a, int32_t xb,
-                             const AttributesD& b, const SpanFrame& frame,
-                             const SpanTarget& target) {
-  SpanRun<AttributesD> run;
-  if (!frameSpan(frame, xa, a, xb, b, run)) return;
-  DepthEntry* depth = target.depth + static_cast<ptrdiff_t>(y) * target.width + run.left;
-  float z = run.start.z;
-  const float dz = run.step.z;
-  int32_t n = run.right - run.left;
+// Pixels depth .. depth + n - 1 with depths z, z + dz, ... (added one at a time): each
+// becomes the smaller of its own and the candidate.
+inline void nearestDepthPixels(DepthEntry* depth, float z, float dz, int32_t n) {
   for (; n >= 4; n -= 4, depth += 4) {
     const float z1 = z + dz, z2 = z1 + dz, z3 = z2 + dz;
     // minps(z, D) is z where z < D and D otherwise (also where either is NaN).
@@ -35,6 +30,31 @@ inline void nearestDepthSpan(int32_t y, int32_t xa, const AttributesD& a, int32_
   for (int k = 0; k < n; ++k, z += dz) {
     if (z < depth[k].real()) depth[k] = floatDepthEntry(z);
   }
+}
+
+inline void nearestDepthSpan(int32_t y, int32_t xa, const AttributesD& a, int32_t xb,
+                             const AttributesD& b, const SpanFrame& frame,
+                             const SpanTarget& target) {
+  SpanRun<AttributesD> run;
+  if (!frameSpan(frame, xa, a, xb, b, run)) return;
+  DepthEntry* depth = target.depth + static_cast<ptrdiff_t>(y) * target.width + run.left;
+  nearestDepthPixels(depth, run.start.z, run.step.z, run.right - run.left);
+}
+
+// The same row stored only for the columns of the band; the depths run from the row's own
+// left end, so each pixel gets the depth the whole-view pass gives it.
+inline void nearestDepthSpanInBand(int32_t y, int32_t xa, const AttributesD& a, int32_t xb,
+                                   const AttributesD& b, const SpanFrame& frame,
+                                   RasterBand band, const SpanTarget& target) {
+  SpanRun<AttributesD> run;
+  if (!frameSpan(frame, xa, a, xb, b, run)) return;
+  const int32_t from = std::max<int32_t>(run.left, band.left);
+  const int32_t to = std::min<int32_t>(run.right, band.right);
+  if (from >= to) return;
+  float z = run.start.z;
+  for (int32_t x = run.left; x < from; ++x) z += run.step.z;
+  DepthEntry* depth = target.depth + static_cast<ptrdiff_t>(y) * target.width + from;
+  nearestDepthPixels(depth, z, run.step.z, to - from);
 }
 
 // Mode 17's light for four normals (z already made non-negative) and their nearest-surface
@@ -167,6 +187,20 @@ void drawNearestDepths(const RasterScene& scene, const RasterTarget& target) {
              });
 }
 
+void drawNearestDepthsInBand(const RasterScene& scene, const RasterTarget& target,
+                             RasterBand band) {
+  // The whole-view pass's frame, with the rows and faces that cannot reach the band left out.
+  SpanFrame frame = spanFrame(SpanKind::DepthPrePass, band, target.width, target.height);
+  frame.firstRow = std::max<int32_t>(frame.firstRow, band.top);
+  frame.endRow = std::min<int32_t>(frame.endRow, band.bottom);
+  frame.rejectsOutsideBand = true;
+  const SpanTarget spans = target.spans();
+  walkFacesD(scene, frame,
+             [&](int32_t y, int32_t xa, const AttributesD& a, int32_t xb, const AttributesD& b) {
+               nearestDepthSpanInBand(y, xa, a, xb, b, frame, band, spans);
+             });
+}
+
 void drawGlassSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb, const AttributesN& b,
                    const SpanFrame& frame, const PixelShadingTarget& target) {
   glassSpan(y, xa, a, xb, b, frame, target);
@@ -197,6 +231,18 @@ void drawGlassTextureFaces(const RasterScene& scene, const RasterTarget& target,
               [&](int32_t y, int32_t xa, const AttributesNT& a, int32_t xb, const AttributesNT& b) {
                 glassTextureSpan(y, xa, a, xb, b, frame, spans);
               });
+}
+
+void drawGlassOverNearestDepths(const RasterScene& scene, const RasterTarget& target,
+                                RasterBand band) {
+  drawNearestDepthsInBand(scene, target, band);
+  drawGlassFaces(scene, target, band);
+}
+
+void drawGlassTextureOverNearestDepths(const RasterScene& scene, const RasterTarget& target,
+                                       RasterBand band) {
+  drawNearestDepthsInBand(scene, target, band);
+  drawGlassTextureFaces(scene, target, band);
 }
 
 }  // namespace karvex

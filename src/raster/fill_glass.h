@@ -23,6 +23,11 @@ void drawNearestDepthSpan(int32_t y, int32_t xa, const AttributesD& a, int32_t x
 // buffer keeps the smallest depth of any face at each pixel (rows 1 to H - 1).
 void drawNearestDepths(const RasterScene& scene, const RasterTarget& target);
 
+// The nearest-depth pre-pass for the pixels of one band only: each of them gets the depth
+// that drawNearestDepths leaves there, and nothing outside the band is written.
+void drawNearestDepthsInBand(const RasterScene& scene, const RasterTarget& target,
+                             RasterBand band);
+
 // One row of a set-N walk, in the span frame: each pixel adds, with byte saturation, the
 // light of its renormalised normal (z made non-negative) under the three pixel lights
 // (diffuse and ambient, plus the eighth-power specular term where the fragment lies within
@@ -42,5 +47,12 @@ void drawGlassTextureSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t 
 // through the walker into the band, over the nearest depths of the pre-pass.
 void drawGlassFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band);
 void drawGlassTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band);
+
+// The draw entries of both glass modes: the band's nearest depths, then its glass faces, so
+// that each quadrant worker runs its own pre-pass after its own clear.
+void drawGlassOverNearestDepths(const RasterScene& scene, const RasterTarget& target,
+                                RasterBand band);
+void drawGlassTextureOverNearestDepths(const RasterScene& scene, const RasterTarget& target,
+                                       RasterBand band);
 
 }  // namespace karvex

@@ -48,8 +48,8 @@ constexpr RenderModeInfo kModes[kRenderModeCount] = {
     {"Nodes of object                     ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, drawVertexNodes},
     {"Real Phongs Shading                 ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawPhongFaces},
     {"Tex. with bilinear filtering + Phong", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawBilinearPhongFaces},
-    {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::NearestDepth,      true,  drawGlassFaces},
-    {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::NearestDepth,      true,  drawGlassTextureFaces},
+    {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawGlassOverNearestDepths},
+    {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawGlassTextureOverNearestDepths},
     {"Weighted transparency               ", kFloat, kFloatFar, 4, kQuads,  kFirst, PrePass::FourNearestDepths, false, nullptr},
     {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::FragmentLists,     false, nullptr},
 };

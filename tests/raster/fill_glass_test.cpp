@@ -161,7 +161,7 @@ struct OneFace {
   std::vector<ScreenPoint> points;
 
   explicit OneFace(const std::vector<ScreenPoint>& p) : points(p) {
-    mesh.vertexCount = 3;
+    mesh.vertexCount = static_cast<uint16_t>(p.size());
     mesh.faceCount = static_cast<uint16_t>(p.size() / 3);
     for (uint16_t f = 0; f < mesh.faceCount; ++f) {
       mesh.faces.push_back({static_cast<uint16_t>(3 * f), static_cast<uint16_t>(3 * f + 1),
@@ -208,6 +208,44 @@ TEST(FillGlass, RowZeroIsDrawnWithoutHighlight) {
   EXPECT_EQ(s.pixel(0, 0), bgr(0, 2, 6));
   EXPECT_EQ(s.pixel(7, 0), bgr(0, 2, 6));
   EXPECT_EQ(s.pixel(0, 1), bgr(235, 247, 57));
+}
+
+TEST(NearestDepths, QuadrantsLeaveTheDepthsAndGlassImageOfTheWholeView) {
+  const LightRig rig = startupLights();
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seedTrace(seed));
+    std::mt19937 random(seed);
+    auto uniform = [&](int lo, int hi) {
+      return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(random));
+    };
+    std::uniform_real_distribution<float> depth(-40.0f, 40.0f);
+    std::vector<ScreenPoint> points;
+    for (int v = 0; v < 3 * 40; ++v) {
+      const bool wide = v % 21 == 0;  // now and then a vertex far outside the view
+      points.push_back({wide ? uniform(-3000, 3000) : uniform(-12, 52),
+                        wide ? uniform(-3000, 3000) : uniform(-12, 36), 0, depth(random)});
+    }
+    OneFace faces(points);
+    for (Vector3f& n : faces.mesh.viewNormals) {
+      n = {depth(random) / 40.0f, depth(random) / 40.0f, depth(random) / 40.0f};
+    }
+    Surface whole(40, 24), quadrants(40, 24);
+    for (Surface* s : {&whole, &quadrants}) {
+      std::fill(s->view.begin(), s->view.end(), 0u);
+      std::fill(s->depth.begin(), s->depth.end(), floatDepthEntry(kFarDepth));
+    }
+    const RasterScene scene = faces.scene(rig);
+    const RasterTarget wholeTarget{whole.view.data(), whole.depth.data(), 40, 24};
+    const RasterTarget quadrantTarget{quadrants.view.data(), quadrants.depth.data(), 40, 24};
+    drawNearestDepths(scene, wholeTarget);
+    for (int q = 0; q < 4; ++q) {
+      const RasterBand band = bandOf(BandLayout::Quadrants, q, 40, 24);
+      drawGlassFaces(scene, wholeTarget, band);
+      drawGlassOverNearestDepths(scene, quadrantTarget, band);
+    }
+    ASSERT_EQ(quadrants.depth, whole.depth);
+    ASSERT_EQ(quadrants.view, whole.view);
+  }
 }
 
 }  // namespace
