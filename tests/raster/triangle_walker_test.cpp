@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace karvex {
@@ -205,6 +207,63 @@ TEST(SpanFrame, OrdersClipsAndStepsARow) {
   const float step = (1.9f - 0.3f) / 17.0f;
   EXPECT_EQ(run.step.z, step);
   EXPECT_EQ(run.start.z, 0.3f + step * 7.0f);
+}
+
+// The walk literally: every row from yA to yC - 1, edges stepped once per row, the rows the
+// frame accepts recorded.
+std::vector<Row> literalWalk(const VertexD (&in)[3], const SpanFrame& frame) {
+  VertexD v[3] = {in[0], in[1], in[2]};
+  for (;;) {
+    if (v[0].y > v[1].y) std::swap(v[0], v[1]);
+    if (v[1].y > v[2].y) {
+      std::swap(v[1], v[2]);
+      continue;
+    }
+    break;
+  }
+  const int16_t xs[3] = {v[0].x, v[1].x, v[2].x}, ys[3] = {v[0].y, v[1].y, v[2].y};
+  std::vector<Row> rows;
+  if (walkerSkipsTriangle(frame, xs, ys)) return rows;
+  struct Edge {
+    int32_t x, dx;
+    float z, dz;
+  };
+  auto edge = [](const VertexD& p, const VertexD& q) {
+    const int32_t dy = q.y - p.y;
+    if (dy == 0) return Edge{p.x * 1024, 0, p.attributes.z, 0.0f};
+    return Edge{p.x * 1024, (q.x - p.x) * 1024 / dy, p.attributes.z,
+                (q.attributes.z - p.attributes.z) / static_cast<float>(dy)};
+  };
+  Edge longEdge = edge(v[0], v[2]), shortEdge = edge(v[0], v[1]);
+  for (int32_t y = v[0].y; y < v[2].y; ++y) {
+    if (y == v[1].y) shortEdge = edge(v[1], v[2]);
+    if (y >= frame.firstRow && y < frame.endRow) {
+      rows.push_back({y, longEdge.x >> 10, shortEdge.x >> 10, longEdge.z, shortEdge.z});
+    }
+    longEdge.x += longEdge.dx, longEdge.z += longEdge.dz;
+    shortEdge.x += shortEdge.dx, shortEdge.z += shortEdge.dz;
+  }
+  return rows;
+}
+
+TEST(TriangleWalker, SeededTrianglesWalkAsTheLiteralRules) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    auto uniform = [&](int lo, int hi) {
+      return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(random));
+    };
+    std::uniform_real_distribution<float> depth(-100.0f, 100.0f);
+    const bool wide = seed % 10 == 0;
+    VertexD v[3];
+    for (VertexD& p : v) {
+      p = {wide ? uniform(-2000, 2000) : uniform(-20, 140), wide ? uniform(-2000, 2000) : uniform(-20, 120),
+           {depth(random)}};
+    }
+    const SpanKind kind = static_cast<SpanKind>(seed % 5);
+    const SpanFrame frame = spanFrame(kind, bandOf(BandLayout::Quadrants, seed % 4, 120, 100), 120, 100);
+    EXPECT_EQ(walkRows(v, frame), literalWalk(v, frame));
+  }
 }
 
 }  // namespace
