@@ -106,7 +106,8 @@ void renderFrame(FrameContext& frame) {
   // its rows of the backdrop and darkens its marked pixels, after its clears and before its
   // faces, the order of the pass on one thread.
   if (mode.prePass == PrePass::ShadowBackdrop) {
-    markShadows(mesh, *frame.lights, surfaces.width, surfaces.height, surfaces.shadowMask.data());
+    markShadows(mesh, *frame.lights, surfaces.width, surfaces.height, surfaces.shadowMask.data(),
+                surfaces.shadowPoints.data());
   }
 
   // The dragged element follows the mouse; from here on screenVertices are view pixels.

@@ -188,17 +188,21 @@ void darkenShadowedPixels(uint32_t shadowColour, const ShadowTarget& target) {
 }
 
 void markShadows(const Mesh& mesh, const LightRig& lights, int width, int height,
-                 uint8_t* shadowMask) {
+                 uint8_t* shadowMask, ShadowPoint* points) {
   std::fill(shadowMask, shadowMask + static_cast<ptrdiff_t>(width) * height, uint8_t{0});
+  const Vector3f* positions = mesh.screenVertices.data();
+  const uint32_t vertexCount = mesh.vertexCount;
+  // Three vertices per call, each in its own lane: the same point as shadowPoint gives.
+  uint32_t v = 0;
+  for (; v + 3 <= vertexCount; v += 3) shadowPoints3(positions + v, lights, width, height, points + v);
+  for (; v < vertexCount; ++v) points[v] = shadowPoint(positions[v], lights, width, height);
+
   const ShadowTarget shadows{nullptr, shadowMask, width, height};
   const FaceIndices* faces = mesh.faces.data();
-  const Vector3f* positions = mesh.screenVertices.data();
   for (uint32_t f = 0; f < mesh.faceCount; ++f) {
     const FaceIndices face = faces[f];
-    const Vector3f p[3] = {positions[face.a], positions[face.b], positions[face.c]};
-    ShadowPoint points[3];
-    shadowPoints3(p, lights, width, height, points);
-    fillShadowTriangle(points, shadows);
+    const ShadowPoint corners[3] = {points[face.a], points[face.b], points[face.c]};
+    fillShadowTriangle(corners, shadows);
   }
 }
 
@@ -210,9 +214,9 @@ void drawBackdropAndShadowsInBand(const uint32_t* textureImage, uint8_t* shadowM
 }
 
 void drawShadowAndBackdrop(const Mesh& mesh, const LightRig& lights, const uint32_t* textureImage,
-                           const RasterTarget& target, uint8_t* shadowMask) {
+                           const RasterTarget& target, uint8_t* shadowMask, ShadowPoint* points) {
   drawShadowBackdrop(textureImage, target);
-  markShadows(mesh, lights, target.width, target.height, shadowMask);
+  markShadows(mesh, lights, target.width, target.height, shadowMask, points);
   darkenShadowedPixels(kShadowColour,
                        ShadowTarget{target.viewBuffer, shadowMask, target.width, target.height});
 }

@@ -53,10 +53,11 @@ void drawShadowSpan(int32_t y, int32_t xa, int32_t xb, const ShadowTarget& targe
 void darkenShadowedPixels(uint32_t shadowColour, const ShadowTarget& target);
 
 // The shadow marks of a frame, from screenVertices that do not yet include the view centre:
-// the first width * height mask bytes cleared, then the shadow of every face marked in face
-// order. Reads no view or depth entry.
+// the first width * height mask bytes cleared, the shadow point of every vertex computed once
+// into points (vertexCount entries), then the shadow of every face marked in face order.
+// Reads no view or depth entry.
 void markShadows(const Mesh& mesh, const LightRig& lights, int width, int height,
-                 uint8_t* shadowMask);
+                 uint8_t* shadowMask, ShadowPoint* points);
 
 // One band's share of the pass once its rows are cleared and the marks are made: the band's
 // rows of the backdrop, then its marked pixels darkened once. Bands that tile the view give
@@ -68,6 +69,6 @@ void drawBackdropAndShadowsInBand(const uint32_t* textureImage, uint8_t* shadowM
 // order from screenVertices that do not yet include the view centre, then the marked
 // pixels darkened once.
 void drawShadowAndBackdrop(const Mesh& mesh, const LightRig& lights, const uint32_t* textureImage,
-                           const RasterTarget& target, uint8_t* shadowMask);
+                           const RasterTarget& target, uint8_t* shadowMask, ShadowPoint* points);
 
 }  // namespace karvex

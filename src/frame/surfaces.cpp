@@ -19,6 +19,7 @@ void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height) {
   surfaces.coverageCounts = ZeroedArray<uint8_t>(pixels);
   surfaces.fragmentListStart = ZeroedArray<uint32_t>(pixels);
   surfaces.screenPoints = ZeroedArray<ScreenPoint>(kMaxMeshElements + kVertexSlack);
+  surfaces.shadowPoints = ZeroedArray<ShadowPoint>(kMaxMeshElements + kVertexSlack);
 }
 
 }  // namespace karvex

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "frame/shadow_pass.h"
 #include "frame/zeroed_array.h"
 #include "raster/conventions.h"
 #include "raster/depth.h"
@@ -18,6 +19,7 @@ struct ViewSurfaces {
   ZeroedArray<uint8_t> coverageCounts;      // width * height bytes
   ZeroedArray<uint32_t> fragmentListStart;  // width * height entries
   ZeroedArray<ScreenPoint> screenPoints;    // one per vertex of the largest mesh, per frame
+  ZeroedArray<ShadowPoint> shadowPoints;    // likewise, the shadow mode's shadow of each vertex
 };
 
 // Sizes every surface for a width by height view (width a multiple of 4, height even),

@@ -451,7 +451,7 @@ TEST(RenderModeTable, BandsWorkersAndImagesOfEveryMode) {
         projectMesh(p.view, p.mesh, MergePlacement{}, ControlNetProjection{});
         rotateNormals(p.view, p.mesh);
         drawShadowAndBackdrop(p.mesh, p.lights, p.maps.textureImage.data(), target,
-                              p.surfaces.shadowMask.data());
+                              p.surfaces.shadowMask.data(), p.surfaces.shadowPoints.data());
         finishProjection(p.view, p.mesh, MergePlacement{});
         for (uint32_t v = 0; v < p.mesh.vertexCount; ++v) {
           const Vector3f a = p.mesh.screenVertices[v], b = serial.mesh.screenVertices[v];
