@@ -2,9 +2,10 @@
 // three light channels c0..c2 and texture column u and row v as Fixed8 and the depth as
 // Fixed7 (depth * 128), stepped per row by (difference * 256, or * 128 for depth) / height,
 // truncated toward zero. A span steps the light channels and the depth as one four-lane
-// vector and u and v as scalars, per pixel by (right - left) / (xr - xl) truncated; where
-// the depth test passes, texel byte k times light channel k (c_k >> 8 clamped to 0..255),
-// shifted right by 8, becomes pixel byte k, with byte 3 zero.
+// vector, and u and v, per pixel by (right - left) / (xr - xl) truncated; where the depth
+// test passes, texel byte k times light channel k (c_k >> 8 clamped to 0..255), shifted
+// right by 8, becomes pixel byte k, with byte 3 zero. Four pixels are tested and written at
+// a time, two of them per 16-bit multiply.
 
 #include "raster/fill_lit_texture.h"
 
@@ -82,12 +83,68 @@ inline void stepEdge(LitEdge& e) {
 
 inline LitEnd rowEnd(const LitEdge& e) { return {e.x >> kEdgeFractionBits, e.u, e.v, e.light}; }
 
+// Light channel k is c_k >> 8 clamped to 0..255; the depth lane's position scales byte 3
+// by 0. Both bounds for two pixels side by side in eight 16-bit positions.
+inline Int32x4 lowestLight() { return _mm_setzero_si128(); }
+inline Int32x4 highestLight() { return _mm_setr_epi16(255, 255, 255, 0, 255, 255, 255, 0); }
+
+// One pixel: texel byte k times light channel k, shifted right by 8; byte 3 zero.
+inline uint32_t litPixel(uint32_t texel, Int32x4 light) {
+  const Int32x4 scale =
+      clampInt16(narrowToInt16x4(shiftRight4<8>(light)), lowestLight(), highestLight());
+  return bytes16ToPixel(scaleBytes16(pixelBytes16(texel), scale));
+}
+
+// Two pixels side by side: the same products in 16-bit positions 0..3 (texel a, light a)
+// and 4..7 (texel b, light b).
+inline Int32x4 litPixelPair(uint32_t texelA, uint32_t texelB, Int32x4 lightA, Int32x4 lightB) {
+  const Int32x4 scale = clampInt16(_mm_packs_epi32(shiftRight4<8>(lightA), shiftRight4<8>(lightB)),
+                                   lowestLight(), highestLight());
+  const Int32x4 texels =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(texelA)),
+                                           _mm_cvtsi32_si128(static_cast<int>(texelB))),
+                        _mm_setzero_si128());
+  return scaleBytes16(texels, scale);
+}
+
+// The wrapped texture index of four pixels' Fixed8 coordinates, lane by lane as
+// wrappedTexelIndex gives it.
+inline Int32x4 wrappedTexelIndex4(Int32x4 u4, Int32x4 v4) {
+  const Int32x4 rows = _mm_slli_epi32(shiftRight4<8>(v4), 9);
+  return _mm_and_si128(add4(rows, shiftRight4<8>(u4)), splat4(0x3FFFF));
+}
+
+// The light lanes one, two, three and four pixels further on.
+struct LightSteps {
+  Int32x4 one, two, three, four;
+};
+
+// Four pixels from the group's values: z4 the candidate depths (Fixed7), u4 and v4 the
+// texture coordinates, light the light lanes of the first pixel. In every lane whose
+// candidate is less than the stored depth the pixel and the depth are written; a group
+// whose four lanes all fail writes nothing and reads no texel.
+inline void litGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 u4, Int32x4 v4,
+                           Int32x4 light, const LightSteps& steps, const uint32_t* texture) {
+  const Int32x4 pass = depthLess4(z4, loadIntegerDepth4(depth));
+  if (laneBits4(pass) == 0) return;
+  const Int32x4 index = wrappedTexelIndex4(u4, v4);
+  const Int32x4 first = litPixelPair(texture[firstLane(index)], texture[int32Lane<1>(index)],
+                                     light, add4(light, steps.one));
+  const Int32x4 second = litPixelPair(texture[int32Lane<2>(index)], texture[int32Lane<3>(index)],
+                                      add4(light, steps.two), add4(light, steps.three));
+  maskedStore4(view, _mm_packus_epi16(first, second), pass);
+  maskedStoreIntegerDepth4(depth, z4, pass);
+}
+
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: light channels (Fixed8) and depth (Fixed7) in the lanes of one vector, u
-// and v (Fixed8) as scalars, each from the left end in steps of (right - left) / (xr - xl)
-// truncated toward zero; columns xl <= x < xr after clipping to 0..width. Edge values lie
-// between their vertices' values, so every difference is below 2^25 and the table quotient
-// is the truncated division.
+// and v (Fixed8), each from the left end in steps of (right - left) / (xr - xl) truncated
+// toward zero; columns xl <= x < xr after clipping to 0..width. Edge values lie between
+// their vertices' values, so every difference is below 2^25 and the table quotient is the
+// truncated division. Spans of one to three pixels go one pixel at a time; longer ones in
+// groups of four, the last width mod 4 pixels as a group that overlaps the one before it
+// (an overlapped pixel holds its own candidate depth or a smaller one, so it fails again:
+// the same image).
 // The ends come by reference and are read field by field, so no copy is read back as wider
 // words than were stored.
 inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const LitEnd& a,
@@ -99,17 +156,18 @@ inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const L
   int32_t xl = l.x;
   const int32_t xrEnd = r.x;
   if (xl >= width || xrEnd <= 0) return;
-  const int32_t n = xrEnd - xl;
+  const int32_t span = xrEnd - xl;
   const Int32x4 difference = sub4(r.light, l.light);
-  const Int32x4 step = int4(
-      spanQuotient(int32Lane<0>(difference), n), spanQuotient(int32Lane<1>(difference), n),
-      spanQuotient(int32Lane<2>(difference), n), spanQuotient(int32Lane<3>(difference), n));
-  const Fixed8 du = spanQuotient(r.u - l.u, n);
-  const Fixed8 dv = spanQuotient(r.v - l.v, n);
+  const Int32x4 step = int4(spanQuotient(int32Lane<0>(difference), span),
+                            spanQuotient(int32Lane<1>(difference), span),
+                            spanQuotient(int32Lane<2>(difference), span),
+                            spanQuotient(int32Lane<3>(difference), span));
+  const Fixed8 du = spanQuotient(r.u - l.u, span);
+  const Fixed8 dv = spanQuotient(r.v - l.v, span);
   Int32x4 light = l.light;
   Fixed8 u = l.u, v = l.v;
   if (xl < 0) {
-    // -xl < n steps: the values stay between the ends'.
+    // -xl < span steps: the values stay between the ends'.
     const int32_t skip = -xl;
     light = add4(light, int4(int32Lane<0>(step) * skip, int32Lane<1>(step) * skip,
                              int32Lane<2>(step) * skip, int32Lane<3>(step) * skip));
@@ -117,22 +175,45 @@ inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const L
     v += dv * skip;
     xl = 0;
   }
-  const int32_t xr = std::min(xrEnd, width);
-  // Light channel k is c_k >> 8 clamped to 0..255; the depth lane's position scales byte
-  // 3 by 0.
-  const Int32x4 lowest = int16x4(0, 0, 0, 0);
-  const Int32x4 highest = int16x4(255, 255, 255, 0);
-  for (int32_t x = xl; x < xr; ++x) {
-    const Fixed7 z = int32Lane<3>(light);
-    if (z < depthRow[x].integer()) {
-      depthRow[x] = integerDepthEntry(z);
-      const Int32x4 scale = clampInt16(narrowToInt16x4(shiftRight4<8>(light)), lowest, highest);
-      const Int32x4 texel = pixelBytes16(texture[wrappedTexelIndex(u, v)]);
-      viewRow[x] = bytes16ToPixel(scaleBytes16(texel, scale));
+  int32_t n = std::min(xrEnd, width) - xl;
+  uint32_t* view = viewRow + xl;
+  DepthEntry* depth = depthRow + xl;
+  if (n < 4) {
+    for (; n > 0; --n, ++view, ++depth) {
+      const Fixed7 z = int32Lane<3>(light);
+      if (z < depth->integer()) {
+        *depth = integerDepthEntry(z);
+        *view = litPixel(texture[wrappedTexelIndex(u, v)], light);
+      }
+      light = add4(light, step);
+      u += du;
+      v += dv;
     }
-    light = add4(light, step);
-    u += du;
-    v += dv;
+    return;
+  }
+  const Fixed7 dz = int32Lane<3>(step);
+  const Int32x4 two = add4(step, step);
+  const LightSteps steps{step, two, add4(two, step), add4(two, two)};
+  const Int32x4 groupZ = splat4(4 * dz), groupU = splat4(4 * du), groupV = splat4(4 * dv);
+  Int32x4 z4 = ramp4(int32Lane<3>(light), dz);
+  Int32x4 u4 = ramp4(u, du);
+  Int32x4 v4 = ramp4(v, dv);
+  for (;;) {
+    litGroupOfFour(view, depth, z4, u4, v4, light, steps, texture);
+    n -= 4;
+    if (n == 0) return;
+    if (n < 4) {
+      const Int32x4 ahead = n == 1 ? steps.one : n == 2 ? steps.two : steps.three;
+      litGroupOfFour(view + n, depth + n, add4(z4, splat4(n * dz)), add4(u4, splat4(n * du)),
+                     add4(v4, splat4(n * dv)), add4(light, ahead), steps, texture);
+      return;
+    }
+    view += 4;
+    depth += 4;
+    z4 = add4(z4, groupZ);
+    u4 = add4(u4, groupU);
+    v4 = add4(v4, groupV);
+    light = add4(light, steps.four);
   }
 }
 
