@@ -62,6 +62,12 @@ inline uint32_t wrappedTexelIndex(Fixed8 u, Fixed8 v) {
   return (static_cast<uint32_t>(v >> 8) * 512u + static_cast<uint32_t>(u >> 8)) & 0x3FFFFu;
 }
 
+// The same index for four pixels at once, lane by lane.
+inline Int32x4 wrappedTexelIndex4(Int32x4 u4, Int32x4 v4) {
+  const Int32x4 rows = _mm_slli_epi32(_mm_srai_epi32(v4, 8), 9);
+  return _mm_and_si128(add4(rows, _mm_srai_epi32(u4, 8)), splat4(0x3FFFF));
+}
+
 // Rows top <= y < bottom and, for the quadrant modes, columns left <= x < right.
 struct RasterBand {
   int16_t top, bottom, left, right;

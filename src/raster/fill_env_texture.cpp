@@ -73,8 +73,8 @@ inline EnvTextureEdge envTextureEdge(const EnvTextureVertex& a, const EnvTexture
     const Int32x4 difference = int4(b.ut - a.ut, b.vt - a.vt, b.ue - a.ue, b.ve - a.ve);
     const float reciprocal = 1.0f / static_cast<float>(dy);
     e.dcoords = roundClamped4(
-        mul4(mul4(toFloat4(difference), splatFloat4(255.0f)), splatFloat4(reciprocal)),
-        kStepLow, kStepHigh);
+        mul4(mul4(toFloat4(difference), splatFloat4(255.0f)), splatFloat4(reciprocal)), kStepLow,
+        kStepHigh);
   } else {
     e.dcoords = splat4(0);
   }
@@ -128,8 +128,8 @@ inline void envTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const E
   const Fixed8 dz = spanQuotient(r.z - l.z, n);
   Int32x4 coords = l.coords;
   const Int32x4 difference = sub4(r.coords, coords);
-  const Int32x4 step = roundClamped4(
-      div4(toFloat4(difference), splatFloat4(static_cast<float>(n))), kStepLow, kStepHigh);
+  const Int32x4 step = roundClamped4(div4(toFloat4(difference), splatFloat4(static_cast<float>(n))),
+                                     kStepLow, kStepHigh);
   Fixed8 z = l.z;
   if (xl < 0) {
     z += dz * -xl;
@@ -158,8 +158,8 @@ inline void envTextureRows(RowRange rows, EnvTextureEdge longEdge, EnvTextureEdg
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    envTextureSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge),
-                        environmentMap, texture, target.width);
+    envTextureSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), environmentMap,
+                        texture, target.width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
@@ -170,8 +170,8 @@ inline void envTextureRows(RowRange rows, EnvTextureEdge longEdge, EnvTextureEdg
 }  // namespace
 
 void drawEnvTextureSpan(int32_t y, const EnvTextureSpanEnd& a, const EnvTextureSpanEnd& b,
-                        const uint32_t* environmentMap, const uint32_t* texture,
-                        RasterBand band, const SpanTarget& target) {
+                        const uint32_t* environmentMap, const uint32_t* texture, RasterBand band,
+                        const SpanTarget& target) {
   if (y < band.top || y >= band.bottom) return;
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
   const EnvEnd l{a.x, a.z, int4(a.ut, a.vt, a.ue, a.ve)};
@@ -224,8 +224,7 @@ void drawEnvTextureFaces(const RasterScene& scene, const RasterTarget& target, R
                            toEnvCoord(normals[face.c])};
     const MapCoord tex[3] = {{t[0].u, t[0].v}, {t[1].u, t[1].v}, {t[2].u, t[2].v}};
     const MapCoord env[3] = {{e[0].u, e[0].v}, {e[1].u, e[1].v}, {e[2].u, e[2].v}};
-    fillEnvTextureTriangle(points, tex, env, band, scene.environmentMap, scene.textureImage,
-                           spans);
+    fillEnvTextureTriangle(points, tex, env, band, scene.environmentMap, scene.textureImage, spans);
   }
 }
 

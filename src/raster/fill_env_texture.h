@@ -32,8 +32,8 @@ void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoo
 // One row between the long-edge end a and the short-edge end b, in either order. Rows
 // outside the band draw nothing.
 void drawEnvTextureSpan(int32_t y, const EnvTextureSpanEnd& a, const EnvTextureSpanEnd& b,
-                        const uint32_t* environmentMap, const uint32_t* texture,
-                        RasterBand band, const SpanTarget& target);
+                        const uint32_t* environmentMap, const uint32_t* texture, RasterBand band,
+                        const SpanTarget& target);
 
 // "Double Texture Mapping": every face in stored order, the TextureImage at each vertex's
 // texCoords times the EnvironmentMap at the EnvCoord of its view normal, into the band.

@@ -107,13 +107,6 @@ inline Int32x4 litPixelPair(uint32_t texelA, uint32_t texelB, Int32x4 lightA, In
   return scaleBytes16(texels, scale);
 }
 
-// The wrapped texture index of four pixels' Fixed8 coordinates, lane by lane as
-// wrappedTexelIndex gives it.
-inline Int32x4 wrappedTexelIndex4(Int32x4 u4, Int32x4 v4) {
-  const Int32x4 rows = _mm_slli_epi32(shiftRight4<8>(v4), 9);
-  return _mm_and_si128(add4(rows, shiftRight4<8>(u4)), splat4(0x3FFFF));
-}
-
 // The light lanes one, two, three and four pixels further on.
 struct LightSteps {
   Int32x4 one, two, three, four;
@@ -128,8 +121,8 @@ inline void litGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x
   const Int32x4 pass = depthLess4(z4, loadIntegerDepth4(depth));
   if (laneBits4(pass) == 0) return;
   const Int32x4 index = wrappedTexelIndex4(u4, v4);
-  const Int32x4 first = litPixelPair(texture[firstLane(index)], texture[int32Lane<1>(index)],
-                                     light, add4(light, steps.one));
+  const Int32x4 first = litPixelPair(texture[firstLane(index)], texture[int32Lane<1>(index)], light,
+                                     add4(light, steps.one));
   const Int32x4 second = litPixelPair(texture[int32Lane<2>(index)], texture[int32Lane<3>(index)],
                                       add4(light, steps.two), add4(light, steps.three));
   maskedStore4(view, _mm_packus_epi16(first, second), pass);
@@ -158,10 +151,9 @@ inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const L
   if (xl >= width || xrEnd <= 0) return;
   const int32_t span = xrEnd - xl;
   const Int32x4 difference = sub4(r.light, l.light);
-  const Int32x4 step = int4(spanQuotient(int32Lane<0>(difference), span),
-                            spanQuotient(int32Lane<1>(difference), span),
-                            spanQuotient(int32Lane<2>(difference), span),
-                            spanQuotient(int32Lane<3>(difference), span));
+  const Int32x4 step = int4(
+      spanQuotient(int32Lane<0>(difference), span), spanQuotient(int32Lane<1>(difference), span),
+      spanQuotient(int32Lane<2>(difference), span), spanQuotient(int32Lane<3>(difference), span));
   const Fixed8 du = spanQuotient(r.u - l.u, span);
   const Fixed8 dv = spanQuotient(r.v - l.v, span);
   Int32x4 light = l.light;
@@ -250,7 +242,7 @@ void fillLitTextureTriangle(const ScreenPoint vertices[3], const LightColour lig
   if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
   const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
   auto vertex = [&](int i) {
-    return LitVertex{vertices[i].x, vertices[i].y, light[i].c0,        light[i].c1,
+    return LitVertex{vertices[i].x, vertices[i].y,     light[i].c0, light[i].c1,
                      light[i].c2,   vertices[i].depth, coords[i].u, coords[i].v};
   };
   const LitVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);

@@ -20,8 +20,8 @@ struct TexturedSpanEnd {
 // ScreenPoint, its map coordinates from coords, both in face order. A triangle with any
 // coordinate outside 0..511 is not drawn. A pixel is drawn only where its depth * 256 is
 // less than the stored integer depth; it gets all four bytes of the texel.
-void fillTexturedTriangle(const ScreenPoint vertices[3], const MapCoord coords[3],
-                          RasterBand band, const uint32_t* map, const SpanTarget& target);
+void fillTexturedTriangle(const ScreenPoint vertices[3], const MapCoord coords[3], RasterBand band,
+                          const uint32_t* map, const SpanTarget& target);
 
 // One row between the long-edge end a and the short-edge end b, in either order. Rows
 // outside the band draw nothing; texel indices wrap inside the map.
@@ -35,7 +35,6 @@ void drawEnvironmentMappedFaces(const RasterScene& scene, const RasterTarget& ta
 
 // "Texture Maping": every face in stored order, the TextureImage at each vertex's texCoords,
 // into the band.
-void drawTextureMappedFaces(const RasterScene& scene, const RasterTarget& target,
-                            RasterBand band);
+void drawTextureMappedFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band);
 
 }  // namespace karvex

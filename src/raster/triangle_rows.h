@@ -35,7 +35,8 @@ struct RowRange {
 };
 
 inline RowRange rowsInBand(int32_t a, int32_t b, RasterBand band) {
-  return {std::max(a, static_cast<int32_t>(band.top)), std::min(b, static_cast<int32_t>(band.bottom))};
+  return {std::max(a, static_cast<int32_t>(band.top)),
+          std::min(b, static_cast<int32_t>(band.bottom))};
 }
 
 }  // namespace karvex

@@ -107,8 +107,7 @@ TEST(FillEnvTexture, EdgeCoordinatesAdvance255Of256) {
   const ScreenPoint v[3] = {{0, 0, 0, 0}, {8, 0, 0, 0}, {0, 8, 0, 0}};
   const MapCoord tex[3] = {{5, 0}, {5, 0}, {5, 8}};
   const MapCoord env[3] = {{0, 16}, {0, 16}, {0, 24}};
-  fillEnvTextureTriangle(v, tex, env, s.wholeView(), environment.data(), texture.data(),
-                         s.spans());
+  fillEnvTextureTriangle(v, tex, env, s.wholeView(), environment.data(), texture.data(), s.spans());
   for (int y = 0; y < 8; ++y) {
     const uint32_t row = static_cast<uint32_t>(255 * y) >> 8;
     EXPECT_EQ(s.pixel(0, y), modulated(texture[row * 512 + 5], 0xFFFFFFFF)) << "row " << y;
@@ -189,9 +188,14 @@ TEST(EnvTextureMode, ReadsTexCoordsAndTheEnvCoordsOfTheNormals) {
   }
   std::vector<ScreenPoint> points(3);
   roundScreenPoints(mesh.screenVertices.data(), 3, points.data());
-  const RasterScene scene{RenderMode::DoubleTexture,   &mesh, points.data(),
-                          maps.textureImage.data(),    maps.environmentMap.data(),
-                          maps.lightMap.data(),        maps.bumpMap.data(), nullptr};
+  const RasterScene scene{RenderMode::DoubleTexture,
+                          &mesh,
+                          points.data(),
+                          maps.textureImage.data(),
+                          maps.environmentMap.data(),
+                          maps.lightMap.data(),
+                          maps.bumpMap.data(),
+                          nullptr};
   Surface drawn(16, 16), expected(16, 16);
   const RasterTarget target{drawn.view.data(), drawn.depth.data(), 16, 16};
   for (int b = 0; b < 2; ++b) rasterizeMesh(scene, target, bandOf(BandLayout::Halves, b, 16, 16));
@@ -199,8 +203,8 @@ TEST(EnvTextureMode, ReadsTexCoordsAndTheEnvCoordsOfTheNormals) {
   const ScreenPoint expectedPoints[3] = {{2, 2, 10, 0}, {14, 4, 4, 0}, {6, 14, -2, 0}};
   const MapCoord tex[3] = {{5, 6}, {300, 7}, {40, 500}};
   const MapCoord env[3] = {{306, 102}, {510, 255}, {255, 510}};
-  fillEnvTextureTriangle(expectedPoints, tex, env, expected.wholeView(),
-                         maps.environmentMap.data(), maps.textureImage.data(), expected.spans());
+  fillEnvTextureTriangle(expectedPoints, tex, env, expected.wholeView(), maps.environmentMap.data(),
+                         maps.textureImage.data(), expected.spans());
   EXPECT_EQ(drawn.view, expected.view);
   EXPECT_EQ(drawn.depth, expected.depth);
   EXPECT_NE(drawn.view, Surface(16, 16).view);

@@ -140,7 +140,9 @@ TEST(FillLitTexture, VectorSpansMatchTheLiteralRulesInEveryBand) {
                       static_cast<uint16_t>(source.uniform(0, 255)),
                       static_cast<uint16_t>(source.uniform(0, 255))};
           coords[i] = {source.uniform(-range, range), source.uniform(-range, range)};
-          r[i] = {v[i].x, v[i].y, {light[i].c0, light[i].c1, light[i].c2, v[i].depth, coords[i].u, coords[i].v}};
+          r[i] = {v[i].x,
+                  v[i].y,
+                  {light[i].c0, light[i].c1, light[i].c2, v[i].depth, coords[i].u, coords[i].v}};
         }
         fillLitTextureTriangle(v, light, coords, band, texture.data(), drawn.spans());
         reference.triangle(r, band, expected);
@@ -174,9 +176,14 @@ TEST(LitTextureMode, LightsEachVertexFromTheLightMapAtItsNormal) {
   }
   std::vector<ScreenPoint> points(3);
   roundScreenPoints(mesh.screenVertices.data(), 3, points.data());
-  const RasterScene scene{RenderMode::GouraudTexture,     &mesh, points.data(),
-                          maps.textureImage.data(),       maps.environmentMap.data(),
-                          maps.lightMap.data(),           maps.bumpMap.data(), nullptr};
+  const RasterScene scene{RenderMode::GouraudTexture,
+                          &mesh,
+                          points.data(),
+                          maps.textureImage.data(),
+                          maps.environmentMap.data(),
+                          maps.lightMap.data(),
+                          maps.bumpMap.data(),
+                          nullptr};
   Surface drawn(16, 16), expected(16, 16);
   const RasterTarget target{drawn.view.data(), drawn.depth.data(), 16, 16};
   for (int b = 0; b < 2; ++b) rasterizeMesh(scene, target, bandOf(BandLayout::Halves, b, 16, 16));

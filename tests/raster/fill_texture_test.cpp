@@ -115,9 +115,21 @@ TEST(TexturedSpan, StepsClipsAndWraps) {
        {2, 5 * 256, -256 - 512 * 256, 0},
        {5, 5, kNone, kNone, kNone, kNone},
        {512, -1, kNone, kNone, kNone, kNone}},
-      {"equal x draws nothing", {2, 0, 0, 0}, {2, 9 * 256, 0, 0}, {kNone, kNone, kNone, kNone, kNone, kNone}, {}},
-      {"left end at the width draws nothing", {6, 0, 0, 0}, {9, 0, 0, 0}, {kNone, kNone, kNone, kNone, kNone, kNone}, {}},
-      {"right end at 0 draws nothing", {-5, 0, 0, 0}, {0, 0, 0, 0}, {kNone, kNone, kNone, kNone, kNone, kNone}, {}},
+      {"equal x draws nothing",
+       {2, 0, 0, 0},
+       {2, 9 * 256, 0, 0},
+       {kNone, kNone, kNone, kNone, kNone, kNone},
+       {}},
+      {"left end at the width draws nothing",
+       {6, 0, 0, 0},
+       {9, 0, 0, 0},
+       {kNone, kNone, kNone, kNone, kNone, kNone},
+       {}},
+      {"right end at 0 draws nothing",
+       {-5, 0, 0, 0},
+       {0, 0, 0, 0},
+       {kNone, kNone, kNone, kNone, kNone, kNone},
+       {}},
   };
   const std::vector<uint32_t> map = indexMap();
   for (const Case& c : cases) {
@@ -236,7 +248,8 @@ void drawInHalves(RenderMode mode, const Mesh& mesh, const MapSet& maps, Surface
                           maps.bumpMap.data(),
                           nullptr};
   const RasterTarget target{s.view.data(), s.depth.data(), s.width, s.height};
-  for (int b = 0; b < 2; ++b) rasterizeMesh(scene, target, bandOf(BandLayout::Halves, b, s.width, s.height));
+  for (int b = 0; b < 2; ++b)
+    rasterizeMesh(scene, target, bandOf(BandLayout::Halves, b, s.width, s.height));
 }
 
 TEST(TextureModes, ReadTheirMapAtTheirCoordinatesFromRoundedScreenPoints) {
@@ -273,10 +286,10 @@ TEST(TextureModes, ReadTheirMapAtTheirCoordinatesFromRoundedScreenPoints) {
 
 TEST(TextureModes, EarlierFaceStaysAtEqualDepth) {
   // Two faces over the same positions at one depth: the second only ties and stays hidden.
-  const Mesh mesh = screenMesh({{0, 0, 5}, {12, 0, 5}, {0, 12, 5}, {0, 0, 5}, {12, 0, 5}, {0, 12, 5}},
-                               std::vector<Vector3f>(6, {0, 0, 1}),
-                               {{1, 1}, {1, 1}, {1, 1}, {9, 9}, {9, 9}, {9, 9}},
-                               {{0, 1, 2}, {3, 4, 5}});
+  const Mesh mesh =
+      screenMesh({{0, 0, 5}, {12, 0, 5}, {0, 12, 5}, {0, 0, 5}, {12, 0, 5}, {0, 12, 5}},
+                 std::vector<Vector3f>(6, {0, 0, 1}),
+                 {{1, 1}, {1, 1}, {1, 1}, {9, 9}, {9, 9}, {9, 9}}, {{0, 1, 2}, {3, 4, 5}});
   MapSet maps;
   for (uint32_t i = 0; i < kMapTexels; ++i) maps.textureImage[i] = i;
   Surface s(16, 16);
