@@ -25,10 +25,12 @@ struct RasterJob {
   bool clearView;          // the band's pixels are cleared to 0 before it is drawn
   bool clearDepth;         // the band's depth entries are cleared to depthClear first
   DepthEntry depthClear;
-  // Mode 0: after its clears, each band draws its rows of the backdrop from this texture and
-  // darkens its pixels marked in the shadow mask; null in the other modes.
+  // Mode 0: after its clears, each band marks its rows of the shadow mask from the shadow
+  // points, draws its rows of the backdrop from this texture and darkens its marked pixels;
+  // null in the other modes.
   const uint32_t* backdropTexture = nullptr;
   uint8_t* shadowMask = nullptr;
+  const ShadowPoint* shadowPoints = nullptr;
 };
 
 // Clears the pixels and the depth entries of one band (one depth entry per pixel).
@@ -48,7 +50,8 @@ void rasterWorker(void* context, int index) {
   const RasterBand band = bandOf(job.layout, index, job.target.width, job.target.height);
   clearBand(job.target, band, job.clearView, job.clearDepth, job.depthClear);
   if (job.shadowMask != nullptr) {
-    drawBackdropAndShadowsInBand(job.backdropTexture, job.shadowMask, job.target, band);
+    drawShadowsInBand(*job.scene.mesh, job.shadowPoints, job.backdropTexture, job.shadowMask,
+                      job.target, band);
   }
   rasterizeMesh(job.scene, job.target, band);
 }
@@ -57,7 +60,7 @@ void rasterWorker(void* context, int index) {
 void runPrePass(PrePass pass, const RasterScene& scene, const RasterTarget& target) {
   switch (pass) {
     case PrePass::None:
-    case PrePass::ShadowBackdrop:  // marked by renderFrame before the view centre is added
+    case PrePass::ShadowBackdrop:  // shadow points: renderFrame, before the view centre
       break;
     case PrePass::NearestDepth:
       drawNearestDepths(scene, target);
@@ -101,13 +104,14 @@ void renderFrame(FrameContext& frame) {
   projectMesh(view, mesh, merge, frame.controlNet);
   rotateNormals(view, mesh);
 
-  // Mode 0's shadows read screenVertices before the view centre is added: this thread marks
-  // them in the shadow mask (it writes no view or depth entry); each band worker then draws
-  // its rows of the backdrop and darkens its marked pixels, after its clears and before its
-  // faces, the order of the pass on one thread.
+  // Mode 0's shadows read screenVertices before the view centre is added: this thread
+  // computes the shadow point of every vertex (it writes no view or depth entry); each band
+  // worker then marks its rows of the shadow mask, draws its rows of the backdrop and darkens
+  // its marked pixels, after its clears and before its faces, the order of the pass on one
+  // thread.
   if (mode.prePass == PrePass::ShadowBackdrop) {
-    markShadows(mesh, *frame.lights, surfaces.width, surfaces.height, surfaces.shadowMask.data(),
-                surfaces.shadowPoints.data());
+    computeShadowPoints(mesh, *frame.lights, surfaces.width, surfaces.height,
+                        surfaces.shadowPoints.data());
   }
 
   // The dragged element follows the mouse; from here on screenVertices are view pixels.
@@ -135,6 +139,7 @@ void renderFrame(FrameContext& frame) {
   if (mode.prePass == PrePass::ShadowBackdrop) {
     job.backdropTexture = frame.maps->textureImage.data();
     job.shadowMask = surfaces.shadowMask.data();
+    job.shadowPoints = surfaces.shadowPoints.data();
   }
   const bool wholeView = mode.layout == BandLayout::WholeView;
   const bool workersNeeded = !wholeView && (mode.draw != nullptr || bandClears);

@@ -19,6 +19,11 @@
 namespace karvex {
 namespace {
 
+// Rows top <= y < bottom of the view.
+struct RowLimits {
+  int32_t top, bottom;
+};
+
 // The shadow points of three positions, one per lane (lane 3 repeats position 0). Every lane
 // computes exactly what shadowPoint states, in single precision, in the same order.
 void shadowPoints3(const Vector3f p[3], const LightRig& lights, int width, int height,
@@ -83,9 +88,9 @@ inline int64_t shadowSlope(ShadowPoint a, ShadowPoint b) {
 // given 16.16 values. Rows at or above row 0 and below the view draw nothing, so they are not
 // walked: the edges jump to the first row that can draw (exactly the sums of the walk).
 void shadowRows(int32_t yFrom, int32_t yTo, int64_t longX, int64_t longSlope, int64_t shortX,
-                int64_t shortSlope, const ShadowTarget& target) {
-  const int32_t from = std::max(yFrom, int32_t{1});
-  const int32_t to = std::min(yTo, static_cast<int32_t>(target.height));
+                int64_t shortSlope, const ShadowTarget& target, RowLimits rows) {
+  const int32_t from = std::max({yFrom, int32_t{1}, rows.top});
+  const int32_t to = std::min({yTo, static_cast<int32_t>(target.height), rows.bottom});
   if (from >= to) return;
   longX += longSlope * (from - yFrom);
   shortX += shortSlope * (from - yFrom);
@@ -169,7 +174,9 @@ void drawShadowSpan(int32_t y, int32_t xa, int32_t xb, const ShadowTarget& targe
   for (int32_t x = xa; x < xb; ++x) marks[x] = 1;
 }
 
-void fillShadowTriangle(const ShadowPoint points[3], const ShadowTarget& target) {
+// The triangle's marks in the rows rows.top <= y < rows.bottom only.
+static void fillShadowTriangleInRows(const ShadowPoint points[3], const ShadowTarget& target,
+                              RowLimits rows) {
   ShadowPoint p0 = points[0], p1 = points[1], p2 = points[2];
   for (;;) {  // stable sort by row
     if (p0.y > p1.y) std::swap(p0, p1);
@@ -179,37 +186,56 @@ void fillShadowTriangle(const ShadowPoint points[3], const ShadowTarget& target)
   if (p2.y < 0 || (p0.x < 0 && p1.x < 0 && p2.x < 0)) return;
   const int64_t a = shadowSlope(p0, p1), b = shadowSlope(p0, p2), c = shadowSlope(p1, p2);
   const int64_t x0 = int64_t{p0.x} * 65536, x1 = int64_t{p1.x} * 65536;
-  shadowRows(p0.y, p1.y, x0, b, x0, a, target);
-  shadowRows(p1.y, p2.y, x0 + b * (p1.y - p0.y), b, x1, c, target);
+  shadowRows(p0.y, p1.y, x0, b, x0, a, target, rows);
+  shadowRows(p1.y, p2.y, x0 + b * (p1.y - p0.y), b, x1, c, target, rows);
+}
+
+// Clears the mask in the rows, then marks there the shadow of every face in face order.
+static void markRows(const Mesh& mesh, const ShadowPoint* points, const ShadowTarget& shadows,
+              RowLimits rows) {
+  const ptrdiff_t stride = shadows.width;
+  std::fill(shadows.mask + rows.top * stride, shadows.mask + rows.bottom * stride, uint8_t{0});
+  const FaceIndices* faces = mesh.faces.data();
+  for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+    const FaceIndices face = faces[f];
+    const ShadowPoint corners[3] = {points[face.a], points[face.b], points[face.c]};
+    // A shadow whose rows all lie outside costs no setup.
+    const int32_t lowest = std::min({corners[0].y, corners[1].y, corners[2].y});
+    const int32_t highest = std::max({corners[0].y, corners[1].y, corners[2].y});
+    if (highest <= rows.top || lowest >= rows.bottom) continue;
+    fillShadowTriangleInRows(corners, shadows, rows);
+  }
+}
+
+void fillShadowTriangle(const ShadowPoint points[3], const ShadowTarget& target) {
+  fillShadowTriangleInRows(points, target, RowLimits{0, target.height});
 }
 
 void darkenShadowedPixels(uint32_t shadowColour, const ShadowTarget& target) {
   darkenRows(1, target.height, shadowColour, target);  // row 0 is never marked
 }
 
-void markShadows(const Mesh& mesh, const LightRig& lights, int width, int height,
-                 uint8_t* shadowMask, ShadowPoint* points) {
-  std::fill(shadowMask, shadowMask + static_cast<ptrdiff_t>(width) * height, uint8_t{0});
+void computeShadowPoints(const Mesh& mesh, const LightRig& lights, int width, int height,
+                         ShadowPoint* points) {
   const Vector3f* positions = mesh.screenVertices.data();
   const uint32_t vertexCount = mesh.vertexCount;
   // Three vertices per call, each in its own lane: the same point as shadowPoint gives.
   uint32_t v = 0;
   for (; v + 3 <= vertexCount; v += 3) shadowPoints3(positions + v, lights, width, height, points + v);
   for (; v < vertexCount; ++v) points[v] = shadowPoint(positions[v], lights, width, height);
-
-  const ShadowTarget shadows{nullptr, shadowMask, width, height};
-  const FaceIndices* faces = mesh.faces.data();
-  for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-    const FaceIndices face = faces[f];
-    const ShadowPoint corners[3] = {points[face.a], points[face.b], points[face.c]};
-    fillShadowTriangle(corners, shadows);
-  }
 }
 
-void drawBackdropAndShadowsInBand(const uint32_t* textureImage, uint8_t* shadowMask,
-                                  const RasterTarget& target, RasterBand band) {
-  backdropInBand(textureImage, target, band);
+void markShadows(const Mesh& mesh, const LightRig& lights, int width, int height,
+                 uint8_t* shadowMask, ShadowPoint* points) {
+  computeShadowPoints(mesh, lights, width, height, points);
+  markRows(mesh, points, ShadowTarget{nullptr, shadowMask, width, height}, RowLimits{0, height});
+}
+
+void drawShadowsInBand(const Mesh& mesh, const ShadowPoint* points, const uint32_t* textureImage,
+                       uint8_t* shadowMask, const RasterTarget& target, RasterBand band) {
   const ShadowTarget shadows{target.viewBuffer, shadowMask, target.width, target.height};
+  markRows(mesh, points, shadows, RowLimits{band.top, band.bottom});
+  backdropInBand(textureImage, target, band);
   darkenRows(std::max(1, static_cast<int>(band.top)), band.bottom, kShadowColour, shadows);
 }
 

@@ -52,18 +52,22 @@ void drawShadowSpan(int32_t y, int32_t xa, int32_t xb, const ShadowTarget& targe
 // first covering span would (the subtraction is the same whichever triangle comes first).
 void darkenShadowedPixels(uint32_t shadowColour, const ShadowTarget& target);
 
-// The shadow marks of a frame, from screenVertices that do not yet include the view centre:
-// the first width * height mask bytes cleared, the shadow point of every vertex computed once
-// into points (vertexCount entries), then the shadow of every face marked in face order.
-// Reads no view or depth entry.
+// The shadow point of every vertex (vertexCount entries), from screenVertices that do not yet
+// include the view centre.
+void computeShadowPoints(const Mesh& mesh, const LightRig& lights, int width, int height,
+                         ShadowPoint* points);
+
+// The shadow marks of a frame: the points computed, the first width * height mask bytes
+// cleared, then the shadow of every face marked in face order. Reads no view or depth entry.
 void markShadows(const Mesh& mesh, const LightRig& lights, int width, int height,
                  uint8_t* shadowMask, ShadowPoint* points);
 
-// One band's share of the pass once its rows are cleared and the marks are made: the band's
-// rows of the backdrop, then its marked pixels darkened once. Bands that tile the view give
-// the image of drawShadowAndBackdrop.
-void drawBackdropAndShadowsInBand(const uint32_t* textureImage, uint8_t* shadowMask,
-                                  const RasterTarget& target, RasterBand band);
+// One band's share of the pass once its rows are cleared and the points computed: the band's
+// mask rows cleared and marked with every face's shadow, its rows of the backdrop, then its
+// marked pixels darkened once. Bands that tile the view give the image of
+// drawShadowAndBackdrop.
+void drawShadowsInBand(const Mesh& mesh, const ShadowPoint* points, const uint32_t* textureImage,
+                       uint8_t* shadowMask, const RasterTarget& target, RasterBand band);
 
 // The whole pass in one go: the backdrop, the mask cleared, the shadow of every face marked in face
 // order from screenVertices that do not yet include the view centre, then the marked

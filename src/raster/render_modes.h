@@ -49,8 +49,8 @@ enum class ClearSite : uint8_t { BeforePasses, InBands };
 // its pass.
 enum class PrePass : uint8_t {
   None,
-  ShadowBackdrop,     // the object's shadow marked (before the view centre); the bands draw
-                      // the textured backdrop and darken it
+  ShadowBackdrop,     // the shadow points of the vertices (before the view centre); the
+                      // bands mark the shadow, draw the textured backdrop and darken it
   FragmentLists,      // coverage counts and the per-pixel fragment store of depth peeling
   NearestDepth,       // the nearest depth per pixel (glass)
   FourNearestDepths,  // the four nearest depths per pixel (weighted transparency)
