@@ -6,6 +6,9 @@
 // round((right - left) / (xr - xl)), an exact single-precision division, and the depth by
 // the truncated integer quotient; where the depth test passes, texture byte k times
 // environment byte k, shifted right by 8, becomes pixel byte k, and byte 3 becomes 0xFF.
+// Spans of four or more pixels are tested and written four at a time, the last width mod 4
+// pixels as a group that overlaps the one before it (the same image: an overlapped pixel
+// holds its own candidate depth or a smaller one and fails again).
 
 #include "raster/fill_env_texture.h"
 
@@ -106,6 +109,46 @@ inline Int32x4 wrappedTexelIndexPair(Int32x4 coords) {
   return _mm_and_si128(add4(whole, rows), splat4(0x3FFFF));
 }
 
+// Four pixels: their candidate depths and their four coordinates, one vector each.
+struct EnvGroup {
+  Int32x4 z, ut, vt, ue, ve;
+};
+
+// Texture times environment for two pixels side by side: 16-bit positions 0..3 for the
+// first pair of texels, 4..7 for the second.
+inline Int32x4 envPixelPair(uint32_t textureA, uint32_t textureB, uint32_t environmentA,
+                            uint32_t environmentB) {
+  const Int32x4 zero = _mm_setzero_si128();
+  const Int32x4 t =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(textureA)),
+                                           _mm_cvtsi32_si128(static_cast<int>(textureB))),
+                        zero);
+  const Int32x4 e =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(environmentA)),
+                                           _mm_cvtsi32_si128(static_cast<int>(environmentB))),
+                        zero);
+  return scaleBytes16(t, e);
+}
+
+// In every lane whose candidate is less than the stored depth the pixel and the depth are
+// written; a group whose four lanes all fail writes nothing and reads no texel.
+inline void envGroupOfFour(uint32_t* view, DepthEntry* depth, const EnvGroup& g,
+                           const uint32_t* environmentMap, const uint32_t* texture) {
+  const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
+  if (laneBits4(pass) == 0) return;
+  const Int32x4 t = wrappedTexelIndex4(g.ut, g.vt);
+  const Int32x4 e = wrappedTexelIndex4(g.ue, g.ve);
+  const Int32x4 first = envPixelPair(texture[firstLane(t)], texture[int32Lane<1>(t)],
+                                     environmentMap[firstLane(e)], environmentMap[int32Lane<1>(e)]);
+  const Int32x4 second =
+      envPixelPair(texture[int32Lane<2>(t)], texture[int32Lane<3>(t)],
+                   environmentMap[int32Lane<2>(e)], environmentMap[int32Lane<3>(e)]);
+  const Int32x4 pixels =
+      _mm_or_si128(_mm_packus_epi16(first, second), splat4(static_cast<int32_t>(0xFF000000u)));
+  maskedStore4(view, pixels, pass);
+  maskedStoreIntegerDepth4(depth, g.z, pass);
+}
+
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: depth (Fixed8, scalar) in steps of (zr - zl) / (xr - xl) truncated, and the
 // four coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in
@@ -136,17 +179,46 @@ inline void envTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const E
     coords = addMultiple4(coords, step, -xl);
     xl = 0;
   }
-  const int32_t xr = std::min(xrEnd, width);
-  for (int32_t x = xl; x < xr; ++x) {
-    if (z < depthRow[x].integer()) {
-      const Int32x4 index = wrappedTexelIndexPair(coords);
-      const Int32x4 t = pixelBytes16(texture[firstLane(index)]);
-      const Int32x4 e = pixelBytes16(environmentMap[int32Lane<2>(index)]);
-      viewRow[x] = bytes16ToPixel(scaleBytes16(t, e)) | 0xFF000000u;
-      depthRow[x] = integerDepthEntry(z);
+  int32_t count = std::min(xrEnd, width) - xl;
+  uint32_t* view = viewRow + xl;
+  DepthEntry* depth = depthRow + xl;
+  if (count < 4) {
+    for (; count > 0; --count, ++view, ++depth) {
+      if (z < depth->integer()) {
+        const Int32x4 index = wrappedTexelIndexPair(coords);
+        const Int32x4 t = pixelBytes16(texture[firstLane(index)]);
+        const Int32x4 e = pixelBytes16(environmentMap[int32Lane<2>(index)]);
+        *view = bytes16ToPixel(scaleBytes16(t, e)) | 0xFF000000u;
+        *depth = integerDepthEntry(z);
+      }
+      coords = add4(coords, step);
+      z += dz;
     }
-    coords = add4(coords, step);
-    z += dz;
+    return;
+  }
+  // Four pixels at a time, each coordinate in its own vector of four pixels.
+  const int32_t dut = int32Lane<0>(step), dvt = int32Lane<1>(step);
+  const int32_t due = int32Lane<2>(step), dve = int32Lane<3>(step);
+  EnvGroup g{ramp4(z, dz), ramp4(int32Lane<0>(coords), dut), ramp4(int32Lane<1>(coords), dvt),
+             ramp4(int32Lane<2>(coords), due), ramp4(int32Lane<3>(coords), dve)};
+  const EnvGroup groupStep{splat4(4 * dz), splat4(4 * dut), splat4(4 * dvt), splat4(4 * due),
+                           splat4(4 * dve)};
+  for (;;) {
+    envGroupOfFour(view, depth, g, environmentMap, texture);
+    count -= 4;
+    if (count == 0) return;
+    if (count < 4) {
+      const int32_t k = count;
+      const EnvGroup last{add4(g.z, splat4(k * dz)), add4(g.ut, splat4(k * dut)),
+                          add4(g.vt, splat4(k * dvt)), add4(g.ue, splat4(k * due)),
+                          add4(g.ve, splat4(k * dve))};
+      envGroupOfFour(view + k, depth + k, last, environmentMap, texture);
+      return;
+    }
+    view += 4;
+    depth += 4;
+    g = {add4(g.z, groupStep.z), add4(g.ut, groupStep.ut), add4(g.vt, groupStep.vt),
+         add4(g.ue, groupStep.ue), add4(g.ve, groupStep.ve)};
   }
 }
 
