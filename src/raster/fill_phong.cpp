@@ -19,17 +19,21 @@ namespace {
 inline Int32x4 phongColours4(const Normals4& normal, const PixelLightTable& table) {
   const Normals4 n = renormalized(normal);
   const Float4 ceiling = _mm_set1_ps(255.0f);
-  Float4 acc[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+  // The three channels as named values, not an array: they stay in registers.
+  Float4 blue = _mm_setzero_ps(), green = _mm_setzero_ps(), red = _mm_setzero_ps();
+  const auto channel = [&](Float4 acc, Float4 d, Float4 d8, Float4 diffuse, Float4 specular) {
+    const Float4 c = _mm_add_ps(_mm_mul_ps(d, diffuse), _mm_mul_ps(d8, specular));
+    return _mm_max_ps(acc, _mm_min_ps(c, ceiling));
+  };
   for (const PixelLightLanes& light : table.lights) {
     const Float4 d = dot4(n, light.direction);
     const Float4 d8 = power8(d);
-    for (int k = 0; k < 3; ++k) {
-      const Float4 c = _mm_add_ps(_mm_mul_ps(d, light.diffuse[k]), _mm_mul_ps(d8, light.specular[k]));
-      acc[k] = _mm_max_ps(acc[k], _mm_min_ps(c, ceiling));
-    }
+    blue = channel(blue, d, d8, light.diffuse[0], light.specular[0]);
+    green = channel(green, d, d8, light.diffuse[1], light.specular[1]);
+    red = channel(red, d, d8, light.diffuse[2], light.specular[2]);
   }
-  return packPixels4(roundClamped4(acc[0], 0.0f, 255.0f), roundClamped4(acc[1], 0.0f, 255.0f),
-                     roundClamped4(acc[2], 0.0f, 255.0f));
+  return packPixels4(roundClamped4(blue, 0.0f, 255.0f), roundClamped4(green, 0.0f, 255.0f),
+                     roundClamped4(red, 0.0f, 255.0f));
 }
 
 inline void phongSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
