@@ -1,4 +1,4 @@
-// Word fill, horizontal spans, 16.16 lines, rectangle outlines and panel-font text.
+// Horizontal spans, 16.16 lines, rectangle outlines and panel-font text.
 
 #include "panel/plot.h"
 
@@ -8,7 +8,12 @@
 
 namespace karvex {
 
-void drawSpan(const PlotContext& plot, int32_t xa, int32_t y, int32_t xb) {
+namespace {
+
+// drawSpan's body, inlined into drawLine's row loop: a line's spans are a few pixels, so the
+// call would cost as much as the stores.
+[[gnu::always_inline]] inline void spanInRow(const PlotContext& plot, int32_t xa, int32_t y,
+                                             int32_t xb) {
   const int32_t lo = std::min(xa, xb);
   const int32_t hi = std::max(xa, xb);
   uint32_t* row = plot.target + static_cast<intptr_t>(y) * plot.stride;
@@ -16,7 +21,13 @@ void drawSpan(const PlotContext& plot, int32_t xa, int32_t y, int32_t xb) {
     row[lo] = plot.colour;
     return;
   }
-  fillWords(row + lo, static_cast<uint32_t>(hi - lo), plot.colour);
+  for (int32_t x = lo; x < hi; ++x) row[x] = plot.colour;
+}
+
+}  // namespace
+
+void drawSpan(const PlotContext& plot, int32_t xa, int32_t y, int32_t xb) {
+  spanInRow(plot, xa, y, xb);
 }
 
 void drawLine(const PlotContext& plot, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -38,7 +49,7 @@ void drawLine(const PlotContext& plot, int32_t x0, int32_t y0, int32_t x1, int32
   int32_t x = xe * 65536 + 32767;
   for (int32_t r = ye; r <= ys; ++r) {
     const int32_t next = x + step;
-    drawSpan(plot, x >> 16, r, next >> 16);
+    spanInRow(plot, x >> 16, r, next >> 16);
     x = next;
   }
 }
