@@ -13,6 +13,7 @@
 #include "maps/map_set.h"
 #include "maps/random.h"
 #include "mesh/mesh.h"
+#include "mesh/triangulation_area.h"
 #include "panel/control_table.h"
 #include "panel/panel.h"
 
@@ -57,6 +58,7 @@ struct Program {
   DragFeedback drag;
   CustomRotation customRotation;
   DisplaceSettings displace;
+  TriangulationArea triangulationArea;  // set from the view size at startup
   std::vector<uint32_t> panelBitmap = std::vector<uint32_t>(kPanelWidth * kPanelHeight, 0);
   std::vector<uint32_t> editorBitmap = std::vector<uint32_t>(kEditorSize * kEditorSize, 0);
 };
