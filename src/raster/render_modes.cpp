@@ -3,6 +3,7 @@
 #include "raster/render_modes.h"
 
 #include "raster/fill_bilinear_phong.h"
+#include "raster/fill_depth_peeling.h"
 #include "raster/fill_env_texture.h"
 #include "raster/fill_flat.h"
 #include "raster/fill_glass.h"
@@ -51,7 +52,7 @@ constexpr RenderModeInfo kModes[kRenderModeCount] = {
     {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawGlassOverNearestDepths},
     {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawGlassTextureOverNearestDepths},
     {"Weighted transparency               ", kFloat, kFloatFar, 4, kQuads,  kFirst, PrePass::FourNearestDepths, false, nullptr},
-    {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::FragmentLists,     false, nullptr},
+    {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  depthPeelWorker},
 };
 
 constexpr bool nameIsPadded(const char* name) {
