@@ -53,6 +53,7 @@ const ReferenceFrame kFrames[] = {
     {"0010_float_depth_flat_torus_knot", 10},
     {"0022_gouraud_torus_knot", 2},
     {"0023_shadow_spot_light_torus_knot", 0},
+    {"0020_depth_peeling_torus_knot", 20},
 };
 
 std::string referencePath(const char* name, const char* extension = ".png") {
