@@ -67,45 +67,44 @@ inline void fragmentListSpan(int32_t y, int32_t xa, const AttributesD& a, int32_
   }
 }
 
-// The light of four renormalised normals: per light d = n . direction, the sixteenth-power
-// highlight from the unclamped d where the lane is on the nearest layer, then
-// (max(d, 0) * diffuse + highlight) + ambient; the per-channel maximum over the lights from
-// 0, clamped at 255. Blue, green, red.
-inline void layerLighting(const Normals4& n, Float4 nearest, const PixelLightTable& table,
-                          Float4 acc[3]) {
+// The pixels four fragments add, from their renormalised normals, texture positions and
+// layers: per light d = n . direction, the sixteenth-power highlight from the unclamped d
+// where the lane is on layer 0, then (max(d, 0) * diffuse + highlight) + ambient; the
+// per-channel maximum over the lights from 0, clamped at 255; times the bilinear texel,
+// times the layer's weight (10 - layer) * 0.1 in single precision, rounded (ties to even)
+// after a clamp at 65535 and shifted right by 8; 0 in the lanes outside drawnMask.
+inline Int32x4 layerColours4(const Float4 normal[3], const Float4 texDepth[4], Int32x4 layer,
+                             Int32x4 drawnMask, const DepthPeelShadingTarget& target) {
+  const Normals4 n = renormalized({normal[0], normal[1], normal[2]});
+  const Float4 nearest = _mm_castsi128_ps(_mm_cmpeq_epi32(layer, _mm_setzero_si128()));
   const Float4 zero = _mm_setzero_ps();
-  acc[0] = acc[1] = acc[2] = zero;
-  for (const PixelLightLanes& light : table.lights) {
+  // The three channels as named values, not an array: they stay in registers.
+  Float4 blue = zero, green = zero, red = zero;
+  const auto channel = [&](Float4 acc, Float4 lit, Float4 d16, Float4 diffuse, Float4 ambient,
+                           Float4 specular) {
+    const Float4 s = _mm_and_ps(nearest, _mm_mul_ps(d16, specular));
+    return _mm_max_ps(acc, _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, diffuse), s), ambient));
+  };
+  for (const PixelLightLanes& light : target.lights->lights) {
     const Float4 d = dot4(n, light.direction);
     const Float4 d16 = power16(d);
     const Float4 lit = _mm_max_ps(d, zero);  // NaN gives 0
-    for (int k = 0; k < 3; ++k) {
-      const Float4 s = _mm_and_ps(nearest, _mm_mul_ps(d16, light.specular[k]));
-      const Float4 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, light.diffuse[k]), s), light.ambient[k]);
-      acc[k] = _mm_max_ps(acc[k], c);
-    }
+    blue = channel(blue, lit, d16, light.diffuse[0], light.ambient[0], light.specular[0]);
+    green = channel(green, lit, d16, light.diffuse[1], light.ambient[1], light.specular[1]);
+    red = channel(red, lit, d16, light.diffuse[2], light.ambient[2], light.specular[2]);
   }
-  const Float4 ceiling = _mm_set1_ps(255.0f);
-  for (int k = 0; k < 3; ++k) acc[k] = _mm_min_ps(acc[k], ceiling);
-}
-
-// The pixels four fragments add: light times texel, times the layer's weight
-// (10 - layer) * 0.1 in single precision, rounded (ties to even) after a clamp at 65535,
-// shifted right by 8; 0 in the lanes outside drawnMask.
-inline Int32x4 layerColours4(const Float4 normal[3], const Float4 texDepth[4], Int32x4 layer,
-                             Int32x4 drawnMask, const DepthPeelShadingTarget& target) {
-  const Float4 nearest = _mm_castsi128_ps(_mm_cmpeq_epi32(layer, _mm_setzero_si128()));
-  Float4 light[3], texel[3];
-  layerLighting(renormalized({normal[0], normal[1], normal[2]}), nearest, *target.lights, light);
+  Float4 texel[3];
   sampleBilinear4(texDepth[0], texDepth[1], target.texture, texel);
+  const Float4 ceiling = _mm_set1_ps(255.0f);
   const Float4 weight = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(10), layer)),
                                    _mm_set1_ps(0.1f));
-  Int32x4 bytes[3];
-  for (int k = 0; k < 3; ++k) {
-    const Float4 colour = _mm_mul_ps(_mm_mul_ps(light[k], texel[k]), weight);
-    bytes[k] = _mm_srli_epi32(roundClamped4(colour, 0.0f, 65535.0f), 8);
-  }
-  return _mm_and_si128(packPixels4(bytes[0], bytes[1], bytes[2]), drawnMask);
+  const auto bytes = [&](Float4 acc, Float4 tex) {
+    const Float4 colour = _mm_mul_ps(_mm_mul_ps(_mm_min_ps(acc, ceiling), tex), weight);
+    return _mm_srli_epi32(roundClamped4(colour, 0.0f, 65535.0f), 8);
+  };
+  return _mm_and_si128(
+      packPixels4(bytes(blue, texel[0]), bytes(green, texel[1]), bytes(red, texel[2])),
+      drawnMask);
 }
 
 inline void depthPeelSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t xb,
