@@ -63,6 +63,13 @@ class SerialWorkers final : public WorkerThreads {
   int last_ = 0;
 };
 
+// The fragments of the last depth-peeling frame: the sum of its coverage counts.
+double coveredFragments(const ViewSurfaces& surfaces) {
+  double sum = 0;
+  for (uint8_t count : surfaces.coverageCounts) sum += count;
+  return sum;
+}
+
 // Arguments: render mode, rings, segments.
 void RenderFrame(benchmark::State& state) {
   BenchFrame bench(makeTorus(static_cast<uint32_t>(state.range(1)),
@@ -134,6 +141,7 @@ void RenderFrameOneThread(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["faces"] = bench.mesh.faceCount;
+  state.counters["fragments"] = coveredFragments(bench.surfaces);
 }
 
 BENCHMARK(RenderFrameOneThread)
@@ -162,6 +170,7 @@ void DepthPeelingLayers(benchmark::State& state) {
   }
   state.counters["faces"] = bench.mesh.faceCount;
   state.counters["layers"] = 2 * static_cast<double>(state.range(0));
+  state.counters["fragments"] = coveredFragments(bench.surfaces);
 }
 
 BENCHMARK(DepthPeelingLayers)

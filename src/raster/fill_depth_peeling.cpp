@@ -130,17 +130,14 @@ inline void depthPeelSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t 
     transpose4(t0, t1, t2, t3, tex);  // u, v, z, spare
     alignas(16) float z[4];
     _mm_store_ps(z, tex[2]);
-    alignas(16) int32_t layer[4] = {kUndrawnLayer, kUndrawnLayer, kUndrawnLayer, kUndrawnLayer};
-    bool drawn = false;
-    for (int k = 0; k < lanes; ++k) {
-      const uint8_t count = counts[k];
-      if (count == 0) continue;
-      layer[k] = fragmentLayer(z[k], count, target.store + lists[k]);
-      drawn |= layer[k] != kUndrawnLayer;
-    }
-    if (!drawn) continue;
-    const Int32x4 layers = _mm_load_si128(reinterpret_cast<const __m128i*>(layer));
+    const auto layerOf = [&](int k) {
+      if (k >= lanes || counts[k] == 0) return kUndrawnLayer;
+      return fragmentLayer(z[k], counts[k], target.store + lists[k]);
+    };
+    // Assembled in registers: four lane stores read back as one vector would stall.
+    const Int32x4 layers = _mm_setr_epi32(layerOf(0), layerOf(1), layerOf(2), layerOf(3));
     const Int32x4 drawnMask = _mm_cmplt_epi32(layers, _mm_set1_epi32(kUndrawnLayer));
+    if (_mm_movemask_epi8(drawnMask) == 0) continue;
     Float4 nrm[4];
     transpose4(n0, n1, n2, n3, nrm);
     const Int32x4 pixels = layerColours4(nrm, tex, layers, drawnMask, target);
