@@ -85,13 +85,27 @@ inline Int32x4 layerColours4(const Float4 normal[3], const Float4 texDepth[4], I
     const Float4 s = _mm_and_ps(nearest, _mm_mul_ps(d16, specular));
     return _mm_max_ps(acc, _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, diffuse), s), ambient));
   };
-  for (const PixelLightLanes& light : target.lights->lights) {
-    const Float4 d = dot4(n, light.direction);
-    const Float4 d16 = power16(d);
-    const Float4 lit = _mm_max_ps(d, zero);  // NaN gives 0
-    blue = channel(blue, lit, d16, light.diffuse[0], light.ambient[0], light.specular[0]);
-    green = channel(green, lit, d16, light.diffuse[1], light.ambient[1], light.specular[1]);
-    red = channel(red, lit, d16, light.diffuse[2], light.ambient[2], light.specular[2]);
+  if (_mm_movemask_ps(nearest) != 0) {
+    for (const PixelLightLanes& light : target.lights->lights) {
+      const Float4 d = dot4(n, light.direction);
+      const Float4 d16 = power16(d);
+      const Float4 lit = _mm_max_ps(d, zero);  // NaN gives 0
+      blue = channel(blue, lit, d16, light.diffuse[0], light.ambient[0], light.specular[0]);
+      green = channel(green, lit, d16, light.diffuse[1], light.ambient[1], light.specular[1]);
+      red = channel(red, lit, d16, light.diffuse[2], light.ambient[2], light.specular[2]);
+    }
+  } else {
+    // No lane on layer 0: every highlight is +0, and (x + 0) + ambient is x + ambient
+    // bit for bit (a -0 sum becomes +0 either way).
+    const auto unlit = [&](Float4 acc, Float4 lit, Float4 diffuse, Float4 ambient) {
+      return _mm_max_ps(acc, _mm_add_ps(_mm_mul_ps(lit, diffuse), ambient));
+    };
+    for (const PixelLightLanes& light : target.lights->lights) {
+      const Float4 lit = _mm_max_ps(dot4(n, light.direction), zero);  // NaN gives 0
+      blue = unlit(blue, lit, light.diffuse[0], light.ambient[0]);
+      green = unlit(green, lit, light.diffuse[1], light.ambient[1]);
+      red = unlit(red, lit, light.diffuse[2], light.ambient[2]);
+    }
   }
   Float4 texel[3];
   sampleBilinear4(texDepth[0], texDepth[1], target.texture, texel);
