@@ -9,7 +9,7 @@
 // lighting of the three pixel lights (the highlight on layer 0 only); the bilinear texel;
 // light times texel times (10 - layer) * 0.1, rounded, divided by 256 and added to the
 // pixel with byte saturation. Four pixels at a time; the last one to three pixels of a span
-// as a group whose other lanes are neither read nor written.
+// as a group whose other lanes read and write no pixel, count or list entry.
 
 #include "raster/fill_depth_peeling.h"
 
