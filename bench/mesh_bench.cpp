@@ -5,7 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "bench_meshes.h"
 #include "mesh/mesh.h"
+#include "mesh/subdivide.h"
 
 namespace karvex {
 namespace {
@@ -64,6 +66,54 @@ void BM_BuildEdgeList(benchmark::State& state) {
   state.counters["edges"] = mesh.edgeCount;
 }
 BENCHMARK(BM_BuildEdgeList)->Unit(benchmark::kMillisecond);
+
+// A torus of 8,000 vertices and 16,000 faces (the largest mesh "do triang." takes) seen
+// from the front in a 1520 x 980 view, wholly inside the triangulation area.
+struct SubdivisionScene {
+  Mesh mesh = makeTorus(80, 100);
+  TriangulationArea area = initialTriangulationArea(1520, 980);
+  Matrix3 rotation = eulerRotation(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+
+  SubdivisionScene() {
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+      const Vector3f p = mesh.positions[i];
+      mesh.screenVertices[i] = {760.0f + 480.0f * p.x, 490.0f + 480.0f * p.y, 480.0f * p.z};
+    }
+  }
+};
+
+void BM_SubdivideMesh(benchmark::State& state) {
+  const SubdivisionScene scene;
+  Mesh mesh;
+  for (auto _ : state) {
+    state.PauseTiming();
+    mesh = scene.mesh;
+    state.ResumeTiming();
+    subdivideMesh(mesh, scene.area, scene.rotation, false);
+    benchmark::DoNotOptimize(mesh.faces.data());
+  }
+  state.counters["faces"] = mesh.faceCount;
+  state.counters["vertices"] = mesh.vertexCount;
+}
+BENCHMARK(BM_SubdivideMesh)->Unit(benchmark::kMillisecond);
+
+// The whole "do triang." command: the split, then the rebuild of the derived arrays.
+void BM_SubdivideMeshAndRefresh(benchmark::State& state) {
+  const SubdivisionScene scene;
+  Mesh mesh;
+  for (auto _ : state) {
+    state.PauseTiming();
+    mesh = scene.mesh;
+    state.ResumeTiming();
+    subdivideMesh(mesh, scene.area, scene.rotation, false);
+    allocateDerived(mesh);
+    buildEdgeList(mesh);
+    refreshMesh(mesh, TexMapping::PlanarXY);
+    benchmark::DoNotOptimize(mesh.edges.data());
+  }
+  state.counters["faces"] = mesh.faceCount;
+}
+BENCHMARK(BM_SubdivideMeshAndRefresh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace karvex

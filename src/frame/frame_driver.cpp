@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "frame/motion_blur.h"
+#include "mesh/rounding.h"
 #include "frame/shadow_pass.h"
 #include "panel/plot.h"
 #include "raster/conventions.h"
@@ -74,6 +75,28 @@ void runPrePass(PrePass pass, const RasterScene& scene, const RasterTarget& targ
 }
 
 }  // namespace
+
+MarkerTarget viewMarkerTarget(ViewSurfaces& surfaces) {
+  MarkerTarget target;
+  target.viewBuffer = surfaces.viewBuffer.data();
+  target.map.bytes = reinterpret_cast<unsigned char*>(surfaces.pickMap.data());
+  target.map.width = surfaces.width;
+  target.map.height = surfaces.height;
+  return target;
+}
+
+void drawTriangulationOverlay(MarkerTarget& target, const TriangulationArea& area) {
+  // Handles of earlier frames would stay pickable where the corners no longer are.
+  clearPickMap(target.map);
+  const int32_t x0 = roundToInt32(std::min(area.ax, area.bx));
+  const int32_t x1 = roundToInt32(std::max(area.ax, area.bx));
+  const int32_t y0 = roundToInt32(std::min(area.ay, area.by));
+  const int32_t y1 = roundToInt32(std::max(area.ay, area.by));
+  const PlotContext plot{target.viewBuffer, target.map.width, kAreaOutlineColour};
+  frameRect(plot, x0, y0, x1, y1);
+  drawHandleMarker(target, area.ax, area.ay, kAreaHandleA);
+  drawHandleMarker(target, area.bx, area.by, kAreaHandleB);
+}
 
 void renderFrame(FrameContext& frame) {
   Mesh& mesh = *frame.mesh;
@@ -148,8 +171,12 @@ void renderFrame(FrameContext& frame) {
     rasterizeMesh(job.scene, job.target, bandOf(mode.layout, 0, surfaces.width, surfaces.height));
   }
 
-  // The overlays (teaset control net, triangulation area, current profile segment) come
-  // with the features that own them.
+  // Overlays. The teaset control net and the current profile segment come with the
+  // features that own them.
+  if (frame.area != nullptr && controls.option(kSetTriangulationArea) == option::kOn) {
+    MarkerTarget markers = viewMarkerTarget(surfaces);
+    drawTriangulationOverlay(markers, *frame.area);
+  }
 }
 
 }  // namespace karvex

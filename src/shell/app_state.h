@@ -12,7 +12,9 @@
 #include "maps/lights.h"
 #include "maps/map_set.h"
 #include "maps/random.h"
+#include "mesh/displace.h"
 #include "mesh/mesh.h"
+#include "mesh/mesh_edit.h"
 #include "mesh/triangulation_area.h"
 #include "panel/control_table.h"
 #include "panel/panel.h"
@@ -21,6 +23,10 @@ namespace karvex {
 
 constexpr int kEditorSize = 400;
 constexpr int kCaptionHeight = 30;  // the mode caption strip above the view
+
+// The corner of the triangulation area that a left-button drag moves.
+constexpr uint8_t kAreaDragB = 1;  // the handle with id kAreaHandleB
+constexpr uint8_t kAreaDragA = 2;  // the handle with id kAreaHandleA
 
 struct ShellState {
   uint16_t screenWidth = 0, screenHeight = 0;  // even
@@ -32,6 +38,7 @@ struct ShellState {
   int16_t dragAnchorX = 0, dragAnchorY = 0;  // x == 0: no custom-rotation drag
   bool rightDragActive = false;
   int16_t rightDragLastX = 0, rightDragLastY = 0;
+  uint8_t areaDragCorner = 0;  // kAreaDragB, kAreaDragA or 0 for no triangulation-area drag
 
   // Each open dialog remembers its own last file.
   std::string objectDialogName;
@@ -42,7 +49,7 @@ struct ShellState {
 // Values of the displacement settings that the "set t. col" and "dsp factor" commands set.
 struct DisplaceSettings {
   uint32_t skipColour = 0x00FFFFFF;
-  float divisor = 5800.0f;
+  float divisor = kInitialDisplaceDivisor;
 };
 
 struct Program {
@@ -55,7 +62,7 @@ struct Program {
   RandomState random;
   ViewSurfaces surfaces;
   MergePlacement merge;
-  DragFeedback drag;
+  EditDrag editDrag;
   CustomRotation customRotation;
   DisplaceSettings displace;
   TriangulationArea triangulationArea;  // set from the view size at startup
@@ -66,6 +73,10 @@ struct Program {
 // Sizes derived from the primary screen: even screen sizes, the view 400 pixels narrower
 // (a multiple of 4) and 100 pixels lower.
 void computeScreenLayout(ShellState& shell, int screenWidth, int screenHeight);
+
+inline EditOption currentEditOption(const ControlTable& controls) {
+  return static_cast<EditOption>(controls.option(kEditMesh));
+}
 
 inline TexMapping currentTexMapping(const ControlTable& controls) {
   return static_cast<TexMapping>(controls.option(kTexMapping));
