@@ -18,6 +18,7 @@
 #include "mesh/triangulation_area.h"
 #include "panel/control_table.h"
 #include "panel/panel.h"
+#include "shapes/long_pipe.h"
 
 namespace karvex {
 
@@ -66,6 +67,7 @@ struct Program {
   CustomRotation customRotation;
   DisplaceSettings displace;
   TriangulationArea triangulationArea;  // set from the view size at startup
+  LongPipePath path;                     // laid out at startup
   std::vector<uint32_t> panelBitmap = std::vector<uint32_t>(kPanelWidth * kPanelHeight, 0);
   std::vector<uint32_t> editorBitmap = std::vector<uint32_t>(kEditorSize * kEditorSize, 0);
 };

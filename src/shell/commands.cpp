@@ -14,6 +14,7 @@
 #include "mesh/tex_coords.h"
 #include "raster/render_modes.h"
 #include "shapes/build_shape.h"
+#include "shapes/long_pipe.h"
 #include "shell/shell.h"
 
 namespace karvex {
@@ -93,6 +94,24 @@ void subdivide(Program& program) {
   refreshMesh(mesh, currentTexMapping(program.controls));
 }
 
+// "Long pipe": editing starts from the path in the unit box; "calc" sweeps the tube along
+// the curve of the last editing frame; "off" brings back the object of "cur object".
+void longPipe(Program& program) {
+  switch (program.controls.option(kLongPipe)) {
+    case option::kLongPipeEdit:
+      enterPathEdit(program.path);
+      break;
+    case option::kLongPipeCalc:
+      if (buildLongPipe(program.mesh, program.path)) {
+        refreshMesh(program.mesh, currentTexMapping(program.controls));
+      }
+      break;
+    default:
+      buildCurrentObject(program);
+      break;
+  }
+}
+
 }  // namespace
 
 void buildCurrentObject(Program& program) {
@@ -139,6 +158,13 @@ void dispatchCommand(Program& program, Platform& platform) {
       break;
     case kDoDisplace: displace(program); break;
     case kDoTriangulate: subdivide(program); break;
+    case kLongPipe: longPipe(program); break;
+    case kPipeSegments: {
+      constexpr int kSegments[4] = {2, 4, 8, 11};
+      resetPath(program.path, kSegments[controls.option(kPipeSegments) & 3]);
+      break;
+    }
+    case kPipeQuality: program.path.samples = 4 * (controls.option(kPipeQuality) + 1); break;
     default:
       // Pure settings, and commands whose tools are not part of the program yet.
       break;
