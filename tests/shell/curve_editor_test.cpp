@@ -231,5 +231,19 @@ TEST_F(CurveEditorTest, NextModelEditDrawsAndDragsTheMergedObjectHandles) {
   EXPECT_EQ(program.shell.activeMergeHandle, 0);
 }
 
+TEST_F(CurveEditorTest, APressOnMergedHandle2AlsoDragsProfilePoint2) {
+  // Until the next frame redraws the profile view, the editor shows the handle view that
+  // "NextM edit" drew: a press there serves both editors.
+  chooseObject(option::kObjectRevolution);
+  activate(kNextMergeEdit);
+  send(mouse(MessageKind::LeftDown, kEditorX + 2, kEditorY + 200));
+  EXPECT_EQ(program.shell.activeMergeHandle, 2);
+  EXPECT_TRUE(program.profile.dragging);
+  EXPECT_EQ(program.profile.draggedHandle, 2);
+  send(mouse(MessageKind::MouseMove, kEditorX + 60, kEditorY + 250));
+  EXPECT_EQ(program.merge.handle2Y, 250);  // the handle drag takes the move alone
+  EXPECT_NE(program.profile.profilePoints[2].y, 250);
+}
+
 }  // namespace
 }  // namespace karvex::testing
