@@ -7,13 +7,13 @@
 #include <cstddef>
 
 #include "frame/motion_blur.h"
+#include "frame/segment_outline.h"
 #include "frame/shadow_pass.h"
 #include "panel/plot.h"
 #include "raster/conventions.h"
 #include "raster/fill_glass.h"
 #include "raster/rasterizer.h"
 #include "raster/render_modes.h"
-#include "frame/segment_outline.h"
 #include "shapes/generated_shapes.h"
 
 namespace karvex {

@@ -20,7 +20,8 @@
 
 namespace karvex {
 
-constexpr int kEditorSize = 400;
+constexpr int kEditorSize = kEditorSide;
+constexpr int kEditorRaise = 500;  // the curve editor's top row is screenHeight - 500
 constexpr int kCaptionHeight = 30;  // the mode caption strip above the view
 
 struct ShellState {

@@ -111,8 +111,8 @@ void rebuildGeneratedObject(Program& program) {
 void showEditor(const Program& program, Platform& platform) {
   const ShellState& shell = program.shell;
   platform.showBitmap(program.editorBitmap.data(), kEditorSize, kEditorSize,
-                      shell.screenWidth - kEditorSize, shell.screenHeight - 500, kEditorSize,
-                      kEditorSize);
+                      shell.screenWidth - kEditorSize, shell.screenHeight - kEditorRaise,
+                      kEditorSize, kEditorSize);
 }
 
 NextModelView nextModelView(const MergePlacement& merge) {

@@ -41,9 +41,11 @@ struct EditorLocal {
   int32_t x, y;
 };
 EditorLocal editorLocal(const ShellState& shell, int16_t x, int16_t y) {
-  return {x - shell.screenWidth + kEditorSize, y - shell.screenHeight + 500};
+  return {x - shell.screenWidth + kEditorSize, y - shell.screenHeight + kEditorRaise};
 }
-bool inEditor(EditorLocal p) { return p.x >= 0 && p.x < kEditorSize && p.y >= 0 && p.y < kEditorSize; }
+bool inEditor(EditorLocal p) {
+  return p.x >= 0 && p.x < kEditorSize && p.y >= 0 && p.y < kEditorSize;
+}
 
 bool generatedObjectCurrent(const ControlTable& controls) {
   return isGeneratedObject(controls.option(kCurrentObject));
