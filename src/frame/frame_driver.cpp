@@ -7,13 +7,15 @@
 #include <cstddef>
 
 #include "frame/motion_blur.h"
-#include "mesh/rounding.h"
+#include "frame/segment_outline.h"
 #include "frame/shadow_pass.h"
+#include "mesh/rounding.h"
 #include "panel/plot.h"
 #include "raster/conventions.h"
 #include "raster/fill_glass.h"
 #include "raster/rasterizer.h"
 #include "raster/render_modes.h"
+#include "shapes/generated_shapes.h"
 
 namespace karvex {
 namespace {
@@ -171,11 +173,17 @@ void renderFrame(FrameContext& frame) {
     rasterizeMesh(job.scene, job.target, bandOf(mode.layout, 0, surfaces.width, surfaces.height));
   }
 
-  // Overlays. The teaset control net and the current profile segment come with the
-  // features that own them.
+  // The overlays: the triangulation area with its handles, then the outline of the current
+  // profile segment of a generated object (the teaset control net comes with the feature
+  // that owns it).
   if (frame.area != nullptr && controls.option(kSetTriangulationArea) == option::kOn) {
     MarkerTarget markers = viewMarkerTarget(surfaces);
     drawTriangulationOverlay(markers, *frame.area);
+  }
+  const uint8_t object = controls.option(kCurrentObject);
+  if (isGeneratedObject(object)) {
+    drawSegmentOutline(mesh, currentSegmentVertices(object, frame.currentSegment),
+                       surfaces.viewBuffer.data(), surfaces.width, surfaces.height);
   }
 }
 

@@ -27,6 +27,7 @@ struct FrameContext {
   const MergePlacement* merge = nullptr;
   const DragFeedback* drag = nullptr;
   ControlNetProjection controlNet;
+  uint8_t currentSegment = 0;  // the profile segment outlined while a generated object is current
   const TriangulationArea* area = nullptr;
 };
 
