@@ -88,8 +88,6 @@ MarkerTarget viewMarkerTarget(ViewSurfaces& surfaces) {
 }
 
 void drawTriangulationOverlay(MarkerTarget& target, const TriangulationArea& area) {
-  // Handles of earlier frames would stay pickable where the corners no longer are.
-  clearPickMap(target.map);
   const int32_t x0 = roundToInt32(std::min(area.ax, area.bx));
   const int32_t x1 = roundToInt32(std::max(area.ax, area.bx));
   const int32_t y0 = roundToInt32(std::min(area.ay, area.by));
@@ -177,7 +175,10 @@ void renderFrame(FrameContext& frame) {
   // profile segment of a generated object (the teaset control net comes with the feature
   // that owns it).
   if (frame.area != nullptr && controls.option(kSetTriangulationArea) == option::kOn) {
+    // The overlays that draw handle ids start from an empty pick map, once per frame:
+    // handles of earlier frames would stay pickable where the corners no longer are.
     MarkerTarget markers = viewMarkerTarget(surfaces);
+    clearPickMap(markers.map, sizeof(uint32_t));  // the layout of 32-bit ids
     drawTriangulationOverlay(markers, *frame.area);
   }
   const uint8_t object = controls.option(kCurrentObject);
