@@ -73,7 +73,8 @@ bool frontFacingOnly(const ControlTable& controls) {
   return controls.option(kWholeOrPositive) == option::kPositiveOnly;
 }
 
-// "do displ.": along the normals by the texture, then the standard rebuild.
+// "do displ.": along the normals by the texture, then the standard rebuild. On a mesh
+// without faces every vertex normal is zero, so no vertex moves.
 void displace(Program& program) {
   displaceMesh(program.mesh, program.maps.textureImage.data(), program.displace.skipColour,
                program.displace.divisor, frontFacingOnly(program.controls));
