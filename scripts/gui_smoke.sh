@@ -15,6 +15,7 @@
 # 4. karvex on a flat kite: with "edit mesh." on "vert", "face" and "edge" in turn, the
 #    mouse drags a vertex marker, a face marker and an edge marker; the view shows the
 #    dragged marker where the mouse let go, and the saved object.asc has the vertices there.
+#    Then, editing off and "set t.area" on, a corner handle of the area is dragged.
 #
 # Exit status: 0 passed, 1 failed, 77 skipped (Xvfb, xdotool or ImageMagick missing; ctest
 # reports the test as skipped). Every wait is bounded; everything started here is stopped
@@ -290,6 +291,21 @@ near $(saved_xy 4) 520 455 || fail "vertex 4 saved at $(saved_xy 4), expected (5
 near $(saved_xy 3) 440 570 || fail "vertex 3 saved at $(saved_xy 3), expected (440, 570)"
 [ "$(saved_xy 1 | cut -d' ' -f2 | cut -d. -f1)" = 350 ] ||
   fail "vertex 1 saved at $(saved_xy 1), expected y 350"
+
+# "edit mesh." back to "off", "set t.area" on: corner A's handle at view (7, 7) is dragged
+# to (200, 100); the handle and the outline follow.
+focus "$wid"
+xdotool key v w
+handle_at() { grab "$wid" "$work/$1.png" && is_yellow "$work/$1.png" "$2" "$3"; }
+wait_for "$timeout_s" handle_at area-before 7 37 || fail "no handle of the area at (7, 7)"
+xdotool mousemove 8 37 mousedown 1
+sleep 0.2
+xdotool mousemove 201 130
+sleep 0.3
+xdotool mouseup 1
+sleep 0.3
+wait_for "$timeout_s" handle_at area-after 200 130 || fail "the area's handle did not follow"
+[ "$(rgb "$work/area-after.png" 300 130)" = "0 255 0" ] || fail "the outline did not follow"
 stop_with_escape "$wid"
 echo "ok"
 
