@@ -7,6 +7,7 @@
 
 #include "bench_meshes.h"
 #include "mesh/mesh.h"
+#include "mesh/pick_map.h"
 #include "mesh/subdivide.h"
 
 namespace karvex {
@@ -114,6 +115,27 @@ void BM_SubdivideMeshAndRefresh(benchmark::State& state) {
   state.counters["faces"] = mesh.faceCount;
 }
 BENCHMARK(BM_SubdivideMeshAndRefresh)->Unit(benchmark::kMillisecond);
+
+// The edit markers of one frame in a 1520 x 980 view (the pick-map clear and every marker)
+// for a 4,000-vertex, 8,000-face torus, per "edit mesh." option (1 vert, 2 face, 3 edge).
+void BM_DrawEditMarkers(benchmark::State& state) {
+  constexpr int kWidth = 1520, kHeight = 980;
+  SubdivisionScene scene;
+  scene.mesh = makeTorus(40, 100);
+  for (uint32_t i = 0; i < scene.mesh.vertexCount; ++i) {
+    const Vector3f p = scene.mesh.positions[i];
+    scene.mesh.screenVertices[i] = {760.0f + 480.0f * p.x, 490.0f + 480.0f * p.y, 0.0f};
+  }
+  std::vector<uint32_t> view(kWidth * kHeight);
+  std::vector<unsigned char> pick(kWidth * kHeight * kPickMapBytesPerPixel);
+  MarkerTarget target{view.data(), {pick.data(), kWidth, kHeight}};
+  const EditOption option = static_cast<EditOption>(state.range(0));
+  for (auto _ : state) {
+    drawEditMarkers(target, scene.mesh, option);
+    benchmark::DoNotOptimize(pick.data());
+  }
+}
+BENCHMARK(BM_DrawEditMarkers)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace karvex

@@ -7,13 +7,15 @@
 #include <cstddef>
 
 #include "frame/motion_blur.h"
-#include "mesh/rounding.h"
+#include "frame/segment_outline.h"
 #include "frame/shadow_pass.h"
+#include "mesh/rounding.h"
 #include "panel/plot.h"
 #include "raster/conventions.h"
 #include "raster/fill_glass.h"
 #include "raster/rasterizer.h"
 #include "raster/render_modes.h"
+#include "shapes/generated_shapes.h"
 
 namespace karvex {
 namespace {
@@ -86,8 +88,6 @@ MarkerTarget viewMarkerTarget(ViewSurfaces& surfaces) {
 }
 
 void drawTriangulationOverlay(MarkerTarget& target, const TriangulationArea& area) {
-  // Handles of earlier frames would stay pickable where the corners no longer are.
-  clearPickMap(target.map);
   const int32_t x0 = roundToInt32(std::min(area.ax, area.bx));
   const int32_t x1 = roundToInt32(std::max(area.ax, area.bx));
   const int32_t y0 = roundToInt32(std::min(area.ay, area.by));
@@ -171,11 +171,20 @@ void renderFrame(FrameContext& frame) {
     rasterizeMesh(job.scene, job.target, bandOf(mode.layout, 0, surfaces.width, surfaces.height));
   }
 
-  // Overlays. The teaset control net and the current profile segment come with the
-  // features that own them.
+  // The overlays: the triangulation area with its handles, then the outline of the current
+  // profile segment of a generated object (the teaset control net comes with the feature
+  // that owns it).
   if (frame.area != nullptr && controls.option(kSetTriangulationArea) == option::kOn) {
+    // The overlays that draw handle ids start from an empty pick map, once per frame:
+    // handles of earlier frames would stay pickable where the corners no longer are.
     MarkerTarget markers = viewMarkerTarget(surfaces);
+    clearPickMap(markers.map, sizeof(uint32_t));  // the layout of 32-bit ids
     drawTriangulationOverlay(markers, *frame.area);
+  }
+  const uint8_t object = controls.option(kCurrentObject);
+  if (isGeneratedObject(object)) {
+    drawSegmentOutline(mesh, currentSegmentVertices(object, frame.currentSegment),
+                       surfaces.viewBuffer.data(), surfaces.width, surfaces.height);
   }
 }
 

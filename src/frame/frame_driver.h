@@ -27,6 +27,7 @@ struct FrameContext {
   const MergePlacement* merge = nullptr;
   const DragFeedback* drag = nullptr;
   ControlNetProjection controlNet;
+  uint8_t currentSegment = 0;  // the profile segment outlined while a generated object is current
   const TriangulationArea* area = nullptr;
 };
 
@@ -49,15 +50,16 @@ inline FrameContext makeFrameContext(Mesh& mesh, ViewState& view, const ControlT
 // Clears the view (fades it when "mot. blur" is "on") and the depth buffer, runs the geometry
 // stage and the mode's pre-pass, and rasterizes the mesh in the render mode of
 // "dr. model": on one worker per band of the mode's layout, or on this thread for the
-// whole-view modes. Then the overlays: with "set t.area" on, the triangulation area.
+// whole-view modes. Then the overlays: with "set t.area" on, the pick map is emptied and the
+// triangulation area drawn with its handles.
 void renderFrame(FrameContext& frame);
 
 // The pick map over the surfaces' storage and the view buffer, for markers and picking.
 MarkerTarget viewMarkerTarget(ViewSurfaces& surfaces);
 
 // The triangulation-area overlay: the outline from corner A to corner B in pure green, then
-// the handle markers of A (id kAreaHandleA) and B (kAreaHandleB). The pick map is emptied
-// first, so that only the handles of this frame can be picked.
+// the handle markers of A (id kAreaHandleA) and B (kAreaHandleB) into the view and the pick
+// map (which renderFrame empties before it).
 void drawTriangulationOverlay(MarkerTarget& target, const TriangulationArea& area);
 
 }  // namespace karvex

@@ -2,6 +2,8 @@
 
 #include "mesh/pick_map.h"
 
+#include <algorithm>
+
 #include "mesh/rounding.h"
 
 namespace karvex {
@@ -39,9 +41,9 @@ void drawMarker(MarkerTarget& target, float x, float y, MarkerBorder border, Ent
 
 }  // namespace
 
-void clearPickMap(PickMap& map) {
+void clearPickMap(PickMap& map, uint32_t entryBytes) {
   const size_t pixels = static_cast<size_t>(map.width) * static_cast<size_t>(map.height);
-  std::memset(map.bytes, 0xFF, pixels * kPickMapBytesPerPixel);
+  std::memset(map.bytes, 0xFF, pixels * std::min(entryBytes, kPickMapBytesPerPixel));
 }
 
 void drawVertexMarkers(MarkerTarget& target, const Vector3f* points, uint32_t n) {
@@ -55,7 +57,9 @@ void drawHandleMarker(MarkerTarget& target, float x, float y, uint32_t id) {
 }
 
 void drawEditMarkers(MarkerTarget& target, const Mesh& mesh, EditOption option) {
-  clearPickMap(target.map);
+  constexpr uint32_t kEntryBytes[4] = {kPickMapBytesPerPixel, sizeof(uint16_t),
+                                       sizeof(FaceIndices), sizeof(MeshEdge)};
+  clearPickMap(target.map, kEntryBytes[static_cast<int>(option)]);
   const Vector3f* screen = mesh.screenVertices.data();
   switch (option) {
     case EditOption::Off:

@@ -52,8 +52,10 @@ inline FaceIndices pickFaceEntry(const PickMap& map, int32_t x, int32_t y) {
 // The face layout's empty test: its first 32 bits all set.
 inline bool isEmptyFaceEntry(FaceIndices entry) { return entry.a == 0xFFFF && entry.b == 0xFFFF; }
 
-// Sets every bit of the map: empty in every layout.
-void clearPickMap(PickMap& map);
+// Sets every bit of the first entryBytes * width * height bytes: empty in every layout whose
+// entries are at most entryBytes long (the default: all of them). Reads in one layout touch
+// only that range, so each user clears the range of the layout it draws.
+void clearPickMap(PickMap& map, uint32_t entryBytes = kPickMapBytesPerPixel);
 
 // The view the markers are painted into, beside the map of the same size.
 struct MarkerTarget {
@@ -72,7 +74,7 @@ void drawVertexMarkers(MarkerTarget& target, const Vector3f* points, uint32_t n)
 // and 4 < y < H - 4.
 void drawHandleMarker(MarkerTarget& target, float x, float y, uint32_t id);
 
-// Empties the map, then draws the markers of the option from the mesh's screenVertices:
+// Empties the map in the option's layout, then draws its markers from screenVertices:
 // one per vertex, one per face at the mean of its corners (entry: its three indices), or
 // three per face at the middles of its edges (entries (a, b), (b, c), (c, a)). Off draws
 // nothing. Later markers overwrite earlier ones where they overlap.

@@ -15,6 +15,7 @@
 #include "raster/render_modes.h"
 #include "shapes/build_shape.h"
 #include "shapes/long_pipe.h"
+#include "shapes/generated_shapes.h"
 #include "shell/shell.h"
 
 namespace karvex {
@@ -73,7 +74,8 @@ bool frontFacingOnly(const ControlTable& controls) {
   return controls.option(kWholeOrPositive) == option::kPositiveOnly;
 }
 
-// "do displ.": along the normals by the texture, then the standard rebuild.
+// "do displ.": along the normals by the texture, then the standard rebuild. On a mesh
+// without faces every vertex normal is zero, so no vertex moves.
 void displace(Program& program) {
   displaceMesh(program.mesh, program.maps.textureImage.data(), program.displace.skipColour,
                program.displace.divisor, frontFacingOnly(program.controls));
@@ -92,6 +94,24 @@ void subdivide(Program& program) {
   allocateDerived(mesh);
   buildEdgeList(mesh);
   refreshMesh(mesh, currentTexMapping(program.controls));
+}
+
+// A "pipe" build multiplies the zoom by 0.2 and an "r.sp" build by 5. The product of the
+// two float factors does not give back every zoom, so an "r.sp" build that finds the zoom
+// exactly as the last "pipe" build left it restores the zoom from before that build: a
+// full cycle of "cur object" then leaves the zoom unchanged, whatever it was.
+void applyObjectZoom(Program& program, uint8_t object) {
+  ShellState& shell = program.shell;
+  float& zoom = program.view.zoom;
+  if (object == option::kObjectPipe) {
+    shell.zoomBeforePipe = zoom;
+    zoom *= 0.2f;
+    shell.zoomAfterPipe = zoom;
+    shell.pipeZoomKept = true;
+  } else if (object == option::kObjectRevolutionPipe) {
+    zoom = shell.pipeZoomKept && zoom == shell.zoomAfterPipe ? shell.zoomBeforePipe : zoom * 5.0f;
+    shell.pipeZoomKept = false;
+  }
 }
 
 // "Long pipe": editing starts from the path in the unit box; "calc" sweeps the tube along
@@ -122,9 +142,28 @@ void buildCurrentObject(Program& program) {
     // The kept image was accepted once, so it is accepted again.
     mesh.mergedCount = 0;
     rebuildFromObjectFile(program.shell.objectFile, mesh, mapping);
-  } else if (buildShape(mesh, object)) {
+  } else if (buildShape(mesh, object, program.profile, program.editorBitmap.data())) {
     refreshMesh(mesh, mapping);
   }
+  applyObjectZoom(program, object);
+}
+
+void rebuildGeneratedObject(Program& program) {
+  const uint8_t object = program.controls.option(kCurrentObject);
+  if (!isGeneratedObject(object)) return;
+  buildShape(program.mesh, object, program.profile, program.editorBitmap.data());
+  refreshMesh(program.mesh, currentTexMapping(program.controls));
+}
+
+void showEditor(const Program& program, Platform& platform) {
+  const ShellState& shell = program.shell;
+  platform.showBitmap(program.editorBitmap.data(), kEditorSize, kEditorSize,
+                      shell.screenWidth - kEditorSize, shell.screenHeight - kEditorRaise,
+                      kEditorSize, kEditorSize);
+}
+
+NextModelView nextModelView(const MergePlacement& merge) {
+  return {merge.handle1X, merge.handle1Y, merge.handle2Y, merge.handle3Y};
 }
 
 void dispatchCommand(Program& program, Platform& platform) {
@@ -148,6 +187,12 @@ void dispatchCommand(Program& program, Platform& platform) {
       remakeBumpMap(program);
       break;
     case kSaveObject: saveObject(program, platform); break;
+    case kCurrentSegment:
+      if (isGeneratedObject(controls.option(kCurrentObject))) {
+        program.profile.currentSegment ^= 1;
+        rebuildGeneratedObject(program);
+      }
+      break;
     case kCurrentObject: buildCurrentObject(program); break;
     case kRandomShadow: randomizeShadow(program.lights, program.random, platform.timeStamp()); break;
     case kSetTextureColour:
@@ -165,6 +210,12 @@ void dispatchCommand(Program& program, Platform& platform) {
       break;
     }
     case kPipeQuality: program.path.samples = 4 * (controls.option(kPipeQuality) + 1); break;
+    case kNextMergeEdit:
+      // Either option draws the handles once; while a generated object is current the
+      // profile view replaces them at the next frame.
+      drawNextModelEditor(nextModelView(program.merge), program.editorBitmap.data());
+      showEditor(program, platform);
+      break;
     default:
       // Pure settings, and commands whose tools are not part of the program yet.
       break;

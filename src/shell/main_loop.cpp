@@ -4,6 +4,7 @@
 #include "frame/path_editor.h"
 #include "panel/plot.h"
 #include "raster/render_modes.h"
+#include "shapes/generated_shapes.h"
 #include "shell/shell.h"
 
 namespace karvex {
@@ -20,6 +21,8 @@ void showModeCaption(const Program& program, Platform& platform) {
   platform.showBitmap(caption, kWidth, kHeight, 10, 10, kWidth, kHeight);
 }
 
+namespace {
+
 // The mesh in the current render mode, then the edit markers over it with their entries in
 // the pick map.
 void renderMeshFrame(Program& program, Platform& platform) {
@@ -30,12 +33,15 @@ void renderMeshFrame(Program& program, Platform& platform) {
   const DragFeedback drag = dragFeedbackOf(program.editDrag);
   frame.drag = &drag;
   frame.area = &program.triangulationArea;
+  frame.currentSegment = program.profile.currentSegment;
   renderFrame(frame);
   if (program.controls.option(kEditMesh) != option::kEditOff) {
     MarkerTarget markers = viewMarkerTarget(program.surfaces);
     drawEditMarkers(markers, program.mesh, currentEditOption(program.controls));
   }
 }
+
+}  // namespace
 
 bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
   ShellState& shell = program.shell;
@@ -54,11 +60,15 @@ bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
   // Turn the view for the next frame.
   advanceRotation(program.view, controls, program.customRotation);
 
-  // Show the view, the panel and the mode name.
+  // Show the view, the panel, the curve editor of a generated object and the mode name.
   platform.showBitmap(program.surfaces.viewBuffer.data(), shell.viewWidth, shell.viewHeight, 0,
                       kCaptionHeight, shell.viewWidth, shell.viewHeight);
   platform.showBitmap(program.panelBitmap.data(), kPanelWidth, kPanelHeight,
                       shell.screenWidth - kPanelWidth, 0, kPanelWidth, kPanelHeight);
+  if (isGeneratedObject(controls.option(kCurrentObject))) {
+    drawProfileEditor(program.profile, program.editorBitmap.data());
+    showEditor(program, platform);
+  }
   showModeCaption(program, platform);
   platform.present();
 
