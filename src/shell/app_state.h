@@ -14,6 +14,7 @@
 #include "maps/random.h"
 #include "mesh/mesh.h"
 #include "mesh/triangulation_area.h"
+#include "mesh/vertex_cleanup.h"
 #include "panel/control_table.h"
 #include "panel/panel.h"
 
@@ -69,6 +70,11 @@ void computeScreenLayout(ShellState& shell, int screenWidth, int screenHeight);
 
 inline TexMapping currentTexMapping(const ControlTable& controls) {
   return static_cast<TexMapping>(controls.option(kTexMapping));
+}
+
+// The weld tolerance of the "set ap tol" option.
+inline float currentWeldTolerance(const ControlTable& controls) {
+  return kWeldTolerances[controls.option(kSetWeldTolerance)];
 }
 
 }  // namespace karvex

@@ -10,6 +10,7 @@
 #include "maps/bump_map.h"
 #include "maps/textures.h"
 #include "mesh/tex_coords.h"
+#include "mesh/vertex_cleanup.h"
 #include "raster/render_modes.h"
 #include "shapes/build_shape.h"
 #include "shell/shell.h"
@@ -112,6 +113,15 @@ void dispatchCommand(Program& program, Platform& platform) {
       program.displace.divisor = kDivisors[controls.option(kDisplaceFactor)];
       break;
     }
+    case kRemoveUnused:
+      removeUnusedVertices(program.mesh);
+      refreshMesh(program.mesh, currentTexMapping(controls));
+      break;
+    case kRemoveRedundant:
+      // The weld keeps the unit box: the survivors' positions are unchanged.
+      weldVertices(program.mesh, currentWeldTolerance(controls));
+      refreshMeshWithoutNormalizing(program.mesh, currentTexMapping(controls));
+      break;
     default:
       // Pure settings, and commands whose tools are not part of the program yet.
       break;

@@ -1,0 +1,90 @@
+// The vertex clean-up buttons "rm unu ver" and "Rm red ver", clicked on the panel.
+
+#include <gtest/gtest.h>
+
+#include "mesh/test_meshes.h"
+#include "shell/shell_fixture.h"
+
+namespace karvex::testing {
+namespace {
+
+using CleanupCommandsTest = ShellTest;
+
+// Two triangles of a square that do not share their diagonal's vertices (a seam of two
+// coincident pairs), and one vertex no face uses.
+Mesh seamedSquare(float seamGap) {
+  return makeMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {0.5f, 0.5f, 0.5f},
+                   {1 + seamGap, 1, 0}, {-1, 1, 0}, {-1, -1 + seamGap, 0}},
+                  {{0, 1, 2}, {4, 5, 6}});
+}
+
+TEST_F(CleanupCommandsTest, RemoveRedundantWeldsWithTheToleranceOfSetApTol) {
+  struct Case {
+    uint8_t tolerance;  // "set ap tol" option: 0 "1", 1 "2", 2 "3"
+    float seamGap;
+    uint16_t vertices;
+  };
+  const Case cases[] = {
+      {0, 0.005f, 5}, {1, 0.005f, 7}, {1, 0.0005f, 5}, {2, 0.0005f, 7}, {2, 0.00005f, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "option " << int{c.tolerance} << ", gap " << c.seamGap);
+    program.mesh = seamedSquare(c.seamGap);
+    refreshMesh(program.mesh, currentTexMapping(program.controls));
+    const std::vector<Vector3f> before(program.mesh.positions.begin(),
+                                       program.mesh.positions.begin() + 7);
+    program.controls.button(kSetWeldTolerance).currentOption = c.tolerance;
+    clickButton(kRemoveRedundant);
+    ASSERT_EQ(program.mesh.vertexCount, c.vertices);
+    EXPECT_EQ(program.mesh.faceCount, 2);
+    // Not normalised again: the unused vertex keeps its position (at index 1 once the
+    // seam's first vertices are gone).
+    const Vector3f loose = program.mesh.positions[c.vertices == 5 ? 1 : 3];
+    EXPECT_EQ(loose.x, before[3].x);
+    EXPECT_EQ(loose.z, before[3].z);
+    if (c.vertices == 5) {
+      // The seam's later vertices survive and both faces use them.
+      EXPECT_EQ(program.mesh.faces[0].a, 4);
+      EXPECT_EQ(program.mesh.faces[0].c, 2);
+      EXPECT_EQ(program.mesh.faces[1].a, 2);
+      EXPECT_EQ(program.mesh.positions[2].x, before[4].x);
+    }
+    // The derived arrays are rebuilt for the welded mesh.
+    EXPECT_EQ(program.mesh.edgeCount, c.vertices == 5 ? 5u : 6u);
+    EXPECT_NE(program.mesh.vertexNormals[4].z, 0.0f);
+  }
+}
+
+TEST_F(CleanupCommandsTest, RemoveUnusedDropsTheLooseVertexAndRenormalises) {
+  program.mesh = seamedSquare(0.0f);
+  program.mesh.positions[3] = {5, 5, 5};  // far outside: the box shrinks once it is gone
+  clickButton(kRemoveUnused);
+  ASSERT_EQ(program.mesh.vertexCount, 6);
+  EXPECT_EQ(program.mesh.faces[1].a, 3);
+  EXPECT_EQ(program.mesh.faces[1].c, 5);
+  EXPECT_FLOAT_EQ(program.mesh.positions[0].x, -1.0f);
+  EXPECT_FLOAT_EQ(program.mesh.positions[2].y, 1.0f);
+  EXPECT_EQ(program.mesh.edgeCount, 6u);
+}
+
+TEST_F(CleanupCommandsTest, MeshWithoutFaces) {
+  // A merge can leave a mesh of points only: "rm unu ver" keeps them (they are still drawn
+  // as points), "Rm red ver" welds them.
+  program.mesh = makeMesh({{0, 0, 0}, {0.0001f, 0, 0}, {1, 1, 1}}, {});
+  clickButton(kRemoveUnused);
+  EXPECT_EQ(program.mesh.vertexCount, 3);
+  clickButton(kRemoveRedundant);
+  EXPECT_EQ(program.mesh.vertexCount, 2);
+  EXPECT_EQ(program.mesh.faceCount, 0);
+  EXPECT_EQ(program.mesh.edgeCount, 0u);
+  int exitCode = 0;
+  EXPECT_TRUE(runLoopPass(program, platform, exitCode));
+  program.mesh = Mesh{};
+  clickButton(kRemoveUnused);
+  clickButton(kRemoveRedundant);
+  EXPECT_EQ(program.mesh.vertexCount, 0);
+  EXPECT_TRUE(runLoopPass(program, platform, exitCode));
+}
+
+}  // namespace
+}  // namespace karvex::testing
