@@ -17,6 +17,7 @@
 #include "mesh/vertex_cleanup.h"
 #include "panel/control_table.h"
 #include "panel/panel.h"
+#include "shapes/teaset.h"
 
 namespace karvex {
 
@@ -60,6 +61,7 @@ struct Program {
   CustomRotation customRotation;
   DisplaceSettings displace;
   TriangulationArea triangulationArea;  // set from the view size at startup
+  TeasetSelection teaset;  // the teaset object last built by "bezier sr."
   std::vector<uint32_t> panelBitmap = std::vector<uint32_t>(kPanelWidth * kPanelHeight, 0);
   std::vector<uint32_t> editorBitmap = std::vector<uint32_t>(kEditorSize * kEditorSize, 0);
 };

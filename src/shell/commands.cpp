@@ -13,6 +13,7 @@
 #include "mesh/vertex_cleanup.h"
 #include "raster/render_modes.h"
 #include "shapes/build_shape.h"
+#include "shapes/teaset.h"
 #include "shell/shell.h"
 
 namespace karvex {
@@ -111,6 +112,16 @@ void dispatchCommand(Program& program, Platform& platform) {
     case kDisplaceFactor: {
       constexpr float kDivisors[4] = {6800.0f, 13000.0f, 30000.0f, 60000.0f};
       program.displace.divisor = kDivisors[controls.option(kDisplaceFactor)];
+      break;
+    }
+    case kBezierSurface: {
+      const uint8_t object = controls.option(kBezierSurface);
+      if (object == option::kBezierOff) {
+        buildCurrentObject(program);
+      } else {
+        buildTeaset(program.mesh, program.teaset, static_cast<TeasetObject>(object),
+                    currentWeldTolerance(controls), currentTexMapping(controls));
+      }
       break;
     }
     case kRemoveUnused:

@@ -1,4 +1,5 @@
-// The vertex clean-up buttons "rm unu ver" and "Rm red ver", clicked on the panel.
+// The vertex clean-up buttons "rm unu ver" and "Rm red ver" and the teaset button "bezier
+// sr.", clicked on the panel.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,33 @@ TEST_F(CleanupCommandsTest, MeshWithoutFaces) {
   clickButton(kRemoveUnused);
   clickButton(kRemoveRedundant);
   EXPECT_EQ(program.mesh.vertexCount, 0);
+  EXPECT_TRUE(runLoopPass(program, platform, exitCode));
+}
+
+TEST_F(CleanupCommandsTest, BezierSurfaceBuildsTheTeasetAndOffRebuildsTheCurrentObject) {
+  struct Step {
+    uint16_t vertices, faces, patches;
+  };
+  const Step steps[] = {{2081, 4096, 32}, {1711, 3328, 26}, {1022, 2048, 16}};
+  program.mesh.mergedCount = 3;
+  for (const Step& step : steps) {
+    clickButton(kBezierSurface);
+    EXPECT_EQ(program.mesh.vertexCount, step.vertices);
+    EXPECT_EQ(program.mesh.faceCount, step.faces);
+    EXPECT_EQ(program.mesh.mergedCount, 0);
+    EXPECT_EQ(program.teaset.patchCount, step.patches);
+  }
+  clickButton(kBezierSurface);  // "off": the file object of "cur object" again
+  EXPECT_EQ(program.controls.option(kBezierSurface), option::kBezierOff);
+  EXPECT_EQ(program.mesh.vertexCount, 8);
+  EXPECT_EQ(program.mesh.faceCount, 12);
+
+  // The weld uses the tolerance of "set ap tol": with "1" (0.009) the points near the
+  // teapot's lid tip and bottom centre meet as well.
+  program.controls.button(kSetWeldTolerance).currentOption = 0;
+  clickButton(kBezierSurface);
+  EXPECT_EQ(program.mesh.vertexCount, 1797);
+  int exitCode = 0;
   EXPECT_TRUE(runLoopPass(program, platform, exitCode));
 }
 
