@@ -272,21 +272,48 @@ TEST(WeldVertices, TheBoxIsOpenBelowAndClosedAbove) {
   }
 }
 
-TEST(WeldVertices, PointsThatCannotWeld) {
+TEST(WeldVertices, LargeAndNonFiniteCoordinates) {
+  // Far from the origin the float spacing outgrows the tolerance: first p - t and p + t
+  // round to the neighbouring floats (equal points and neighbours one step apart weld),
+  // further out both round to p and not even equal points weld. The grid must give the
+  // full scan's result on both sides of every such limit.
   const float inf = std::numeric_limits<float>::infinity();
+  for (const float t : kWeldTolerances) {
+    std::vector<Vector3f> points;
+    for (float magnitude = 0.25f; magnitude < 1e7f; magnitude *= 1.5f) {
+      for (const float m : {magnitude, -magnitude}) {
+        const float up = std::nextafter(m, inf), down = std::nextafter(m, -inf);
+        for (const float x : {m, up, m, down, m + t, m - t, up}) points.push_back({x, 0.5f, m});
+      }
+    }
+    std::vector<FaceIndices> faces;
+    for (size_t v = 0; v + 2 < points.size(); v += 3) {
+      faces.push_back({uint16_t(v), uint16_t(v + 1), uint16_t(v + 2)});
+    }
+    Mesh fast = makeMesh(points, faces);
+    Mesh literal = fast;
+    weldVertices(fast, t);
+    literalWeldVertices(literal, t);
+    SCOPED_TRACE(::testing::Message() << "tolerance " << t);
+    expectSameResult(fast, literal);
+    EXPECT_LT(fast.vertexCount, points.size());
+  }
+
+  // Non-finite points never weld, not even with themselves.
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  // Non-finite points never weld, not even with themselves; at 10^6 the tolerance is below
-  // the float spacing, so even equal points stay apart (as in the full scan).
   const std::vector<Vector3f> points = {{nan, 0, 0}, {nan, 0, 0}, {inf, 0, 0}, {inf, 0, 0},
-                                        {0, -inf, 0}, {0, -inf, 0}, {1e6f, 0, 0}, {1e6f, 0, 0},
-                                        {0, 0, 0}, {0, 0, 0}};
-  Mesh fast = makeMesh(points, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 9, 9}});
+                                        {0, -inf, 0}, {0, -inf, 0}, {0, 0, 0}, {0, 0, 0}};
+  Mesh fast = makeMesh(points, {{0, 1, 2}, {3, 4, 5}, {6, 7, 7}});
   Mesh literal = fast;
   weldVertices(fast, kDefaultTolerance);
   literalWeldVertices(literal, kDefaultTolerance);
-  EXPECT_EQ(fast.vertexCount, 9);
+  EXPECT_EQ(fast.vertexCount, 7);
   EXPECT_EQ(indicesOf(fast), indicesOf(literal));
-  for (const float bad : {0.0f, -1.0f, nan, inf}) {
+}
+
+TEST(WeldVertices, ToleranceThatIsNotPositiveAndFiniteWeldsNothing) {
+  for (const float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity()}) {
     Mesh mesh = makeMesh({{0, 0, 0}, {0, 0, 0}}, {{0, 1, 1}});
     weldVertices(mesh, bad);
     EXPECT_EQ(mesh.vertexCount, 2) << bad;
