@@ -40,8 +40,8 @@ uint32_t compactPositions(Mesh& mesh, const std::vector<uint32_t>& newIndex) {
 
 // Whether q lies in the half-open weld box of p: p - t < q <= p + t on every axis, in float.
 inline bool inWeldBox(const Vector3f& p, const Vector3f& q, float t) {
-  return p.x - t < q.x && q.x <= p.x + t && p.y - t < q.y && q.y <= p.y + t &&
-         p.z - t < q.z && q.z <= p.z + t;
+  return p.x - t < q.x && q.x <= p.x + t && p.y - t < q.y && q.y <= p.y + t && p.z - t < q.z &&
+         q.z <= p.z + t;
 }
 
 struct CellKey {
@@ -59,10 +59,10 @@ inline uint32_t hashCell(const CellKey& key) {
 // The non-empty cells of the grid, each with the vertices in it in increasing index order:
 // cell c holds members[start[c] .. start[c + 1]).
 struct WeldGrid {
-  std::vector<CellKey> keys;         // per cell
-  std::vector<uint32_t> start;       // per cell, plus one end entry
-  std::vector<uint32_t> members;     // vertex indices, cell by cell
-  std::vector<uint32_t> slots;       // open addressing: cell number, or kNone when empty
+  std::vector<CellKey> keys;      // per cell
+  std::vector<uint32_t> start;    // per cell, plus one end entry
+  std::vector<uint32_t> members;  // vertex indices, cell by cell
+  std::vector<uint32_t> slots;    // open addressing: cell number, or kNone when empty
   uint32_t mask = 0;
 
   uint32_t find(const CellKey& key) const {

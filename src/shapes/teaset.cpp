@@ -62,8 +62,8 @@ PatchTessellation tessellatePatch(const Vector3f (&controlPoints)[16], int nu, i
   return {vertex, face};
 }
 
-void buildTeaset(Mesh& mesh, TeasetSelection& selection, TeasetObject object,
-                 float weldTolerance, TexMapping mapping) {
+void buildTeaset(Mesh& mesh, TeasetSelection& selection, TeasetObject object, float weldTolerance,
+                 TexMapping mapping) {
   const TeasetObjectData& data = teasetData(object);
   selection.controlPoints.assign(data.controlPoints, data.controlPoints + data.controlPointCount);
   selection.patches = data.patches;

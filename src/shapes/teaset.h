@@ -47,7 +47,7 @@ PatchTessellation tessellatePatch(const Vector3f (&controlPoints)[16], int nu, i
 // indices of patch k offset by 81 k), the seams are welded with weldTolerance, and the face
 // normals, vertex normals, texture coordinates and edge list are built without normalising
 // again.
-void buildTeaset(Mesh& mesh, TeasetSelection& selection, TeasetObject object,
-                 float weldTolerance, TexMapping mapping);
+void buildTeaset(Mesh& mesh, TeasetSelection& selection, TeasetObject object, float weldTolerance,
+                 TexMapping mapping);
 
 }  // namespace karvex

@@ -75,8 +75,9 @@ Mesh randomWeldMesh(uint32_t seed, float t) {
   }
   std::vector<Vector3f> points;
   while (points.size() < vertexCount) {
-    const Vector3f a = pick(3) && !points.empty() ? points[pick(static_cast<uint32_t>(points.size()))]
-                                                  : anchors[pick(static_cast<uint32_t>(anchors.size()))];
+    const Vector3f a = pick(3) && !points.empty()
+                           ? points[pick(static_cast<uint32_t>(points.size()))]
+                           : anchors[pick(static_cast<uint32_t>(anchors.size()))];
     switch (pick(5)) {
       case 0: points.push_back(a); break;
       case 1: points.push_back({offset(a.x), offset(a.y), offset(a.z)}); break;
@@ -92,7 +93,8 @@ Mesh randomWeldMesh(uint32_t seed, float t) {
         break;
       }
       case 3:
-        points.push_back({randomFloat(rng, -1, 1), randomFloat(rng, -1, 1), randomFloat(rng, -1, 1)});
+        points.push_back(
+            {randomFloat(rng, -1, 1), randomFloat(rng, -1, 1), randomFloat(rng, -1, 1)});
         break;
       default: points.push_back({a.x, offset(a.y), a.z}); break;
     }
@@ -260,8 +262,8 @@ TEST(WeldVertices, TheBoxIsOpenBelowAndClosedAbove) {
     uint16_t expectedCount;
   };
   const Case cases[] = {
-      {{1.25f, 1, 1}, 1}, {{0.75f, 1, 1}, 2}, {{1, 1.25f, 1}, 1},
-      {{1, 0.75f, 1}, 2}, {{1, 1, 1.25f}, 1}, {{1, 1, 0.75f}, 2},
+      {{1.25f, 1, 1}, 1},         {{0.75f, 1, 1}, 2},         {{1, 1.25f, 1}, 1},
+      {{1, 0.75f, 1}, 2},         {{1, 1, 1.25f}, 1},         {{1, 1, 0.75f}, 2},
       {{1.25f, 1.25f, 1.25f}, 1}, {{1.25f, 1.25f, 0.75f}, 2},
   };
   for (const Case& c : cases) {
@@ -301,8 +303,8 @@ TEST(WeldVertices, LargeAndNonFiniteCoordinates) {
 
   // Non-finite points never weld, not even with themselves.
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const std::vector<Vector3f> points = {{nan, 0, 0}, {nan, 0, 0}, {inf, 0, 0}, {inf, 0, 0},
-                                        {0, -inf, 0}, {0, -inf, 0}, {0, 0, 0}, {0, 0, 0}};
+  const std::vector<Vector3f> points = {{nan, 0, 0},  {nan, 0, 0},  {inf, 0, 0}, {inf, 0, 0},
+                                        {0, -inf, 0}, {0, -inf, 0}, {0, 0, 0},   {0, 0, 0}};
   Mesh fast = makeMesh(points, {{0, 1, 2}, {3, 4, 5}, {6, 7, 7}});
   Mesh literal = fast;
   weldVertices(fast, kDefaultTolerance);
@@ -365,9 +367,13 @@ TEST(RemoveUnusedVertices, SmallCases) {
     std::vector<FaceIndices> expectedFaces;
   };
   const Case cases[] = {
-      {"every vertex used: nothing changes", {{0, 1, 2}, {2, 3, 0}}, {0, 1, 2, 3},
+      {"every vertex used: nothing changes",
+       {{0, 1, 2}, {2, 3, 0}},
+       {0, 1, 2, 3},
        {{0, 1, 2}, {2, 3, 0}}},
-      {"a vertex used only by a degenerate face is kept", {{0, 1, 3}, {2, 2, 2}}, {0, 1, 2, 3},
+      {"a vertex used only by a degenerate face is kept",
+       {{0, 1, 3}, {2, 2, 2}},
+       {0, 1, 2, 3},
        {{0, 1, 3}, {2, 2, 2}}},
       {"unused vertices go, the rest keep their order", {{3, 1, 3}}, {1, 3}, {{1, 0, 1}}},
       {"no faces: the points stay", {}, {0, 1, 2, 3}, {}},

@@ -123,8 +123,8 @@ TEST(TessellatePatch, CornersAreTheCornerControlPointsExactly) {
       Vector3f positions[kPatchVertices];
       FaceIndices faces[kPatchFaces];
       tessellatePatch(grid, 8, 8, positions, faces);
-      for (const auto& [vertex, point] : {std::pair{0, 0}, std::pair{8, 12}, std::pair{72, 3},
-                                          std::pair{80, 15}}) {
+      for (const auto& [vertex, point] :
+           {std::pair{0, 0}, std::pair{8, 12}, std::pair{72, 3}, std::pair{80, 15}}) {
         EXPECT_EQ(positions[vertex].x, grid[point].x) << c.file << " patch " << k;
         EXPECT_EQ(positions[vertex].y, grid[point].y) << c.file << " patch " << k;
         EXPECT_EQ(positions[vertex].z, grid[point].z) << c.file << " patch " << k;
@@ -211,9 +211,9 @@ TEST(BuildTeaset, TheSameObjectTwiceGivesTheSameMesh) {
   EXPECT_EQ(std::memcmp(first.positions.data(), second.positions.data(),
                         sizeof(Vector3f) * first.vertexCount),
             0);
-  EXPECT_EQ(std::memcmp(first.faces.data(), second.faces.data(),
-                        sizeof(FaceIndices) * first.faceCount),
-            0);
+  EXPECT_EQ(
+      std::memcmp(first.faces.data(), second.faces.data(), sizeof(FaceIndices) * first.faceCount),
+      0);
   ASSERT_EQ(selection.controlPoints.size(), controlPoints.size());
   EXPECT_EQ(std::memcmp(selection.controlPoints.data(), controlPoints.data(),
                         sizeof(Vector3f) * controlPoints.size()),

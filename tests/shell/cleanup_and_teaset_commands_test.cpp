@@ -14,8 +14,13 @@ using CleanupCommandsTest = ShellTest;
 // Two triangles of a square that do not share their diagonal's vertices (a seam of two
 // coincident pairs), and one vertex no face uses.
 Mesh seamedSquare(float seamGap) {
-  return makeMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {0.5f, 0.5f, 0.5f},
-                   {1 + seamGap, 1, 0}, {-1, 1, 0}, {-1, -1 + seamGap, 0}},
+  return makeMesh({{-1, -1, 0},
+                   {1, -1, 0},
+                   {1, 1, 0},
+                   {0.5f, 0.5f, 0.5f},
+                   {1 + seamGap, 1, 0},
+                   {-1, 1, 0},
+                   {-1, -1 + seamGap, 0}},
                   {{0, 1, 2}, {4, 5, 6}});
 }
 
