@@ -29,13 +29,21 @@ void renumberFaces(Mesh& mesh, const std::vector<uint32_t>& newIndex) {
 }
 
 // Moves the positions of the kept vertices (newIndex not kNone, new numbers increasing with
-// the old ones) to the front; returns their number.
-uint32_t compactPositions(Mesh& mesh, const std::vector<uint32_t>& newIndex) {
-  uint32_t kept = 0;
-  for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
-    if (newIndex[v] != kNone) mesh.positions[kept++] = mesh.positions[v];
+// the old ones) to the front and sets vertexCount to their number. The merged second object
+// (the last mergedCount vertices) keeps those of its vertices that stay, which are still
+// the last ones: mergedCount becomes their number, so that its placement never moves
+// vertices of the main object.
+void compactPositions(Mesh& mesh, const std::vector<uint32_t>& newIndex) {
+  const uint32_t n = mesh.vertexCount;
+  const uint32_t mergedStart = n - std::min<uint32_t>(mesh.mergedCount, n);
+  uint32_t kept = 0, keptMerged = 0;
+  for (uint32_t v = 0; v < n; ++v) {
+    if (newIndex[v] == kNone) continue;
+    mesh.positions[kept++] = mesh.positions[v];
+    if (v >= mergedStart) ++keptMerged;
   }
-  return kept;
+  mesh.vertexCount = static_cast<uint16_t>(kept);
+  if (mesh.mergedCount != 0) mesh.mergedCount = static_cast<uint16_t>(keptMerged);
 }
 
 // Whether q lies in the half-open weld box of p: p - t < q <= p + t on every axis, in float.
@@ -105,7 +113,7 @@ int removeUnusedVertices(Mesh& mesh) {
     if (newIndex[v] != kNone) newIndex[v] = next++;
   }
   renumberFaces(mesh, newIndex);
-  mesh.vertexCount = static_cast<uint16_t>(compactPositions(mesh, newIndex));
+  compactPositions(mesh, newIndex);
   return mesh.vertexCount;
 }
 
@@ -222,7 +230,7 @@ void weldVertices(Mesh& mesh, float tolerance) {
   std::vector<uint32_t> newIndex(n);
   for (uint32_t v = 0; v < n; ++v) newIndex[v] = number[survivor[v]];
   renumberFaces(mesh, newIndex);
-  mesh.vertexCount = static_cast<uint16_t>(compactPositions(mesh, number));
+  compactPositions(mesh, number);
 }
 
 }  // namespace karvex

@@ -11,6 +11,11 @@ namespace karvex {
 // Weld tolerances of the "set ap tol" options "1", "2" and "3", in units of the unit box.
 constexpr float kWeldTolerances[3] = {0.009f, 0.0009f, 0.00009f};
 
+// Both tools keep the merged second object at the end: mergedCount becomes the number of
+// its vertices that remain, so that its placement still applies to its own vertices alone.
+// (A weld across the two objects leaves the later vertex, the merged object's, in faces of
+// the main object too.)
+
 // Keeps the vertices that at least one face index names (a degenerate face counts), in
 // their order, and renumbers the face indices to their new places; the kept positions move
 // to the front of positions. Returns the new vertexCount. faceCount never changes, and the

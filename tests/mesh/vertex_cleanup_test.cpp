@@ -394,6 +394,48 @@ TEST(RemoveUnusedVertices, SmallCases) {
   EXPECT_EQ(removeUnusedVertices(empty), 0);
 }
 
+TEST(CleanUp, MergedObjectKeepsItsOwnVertices) {
+  // Vertices 3, 4 and 5 are a merged second object: after a tool, mergedCount counts those
+  // that remain (still the last ones), so its placement moves none of the main object's.
+  enum class Tool { RemoveUnused, Weld };
+  struct Case {
+    const char* name;
+    Tool tool;
+    std::vector<FaceIndices> faces;
+    Vector3f moved;  // new position of vertex 1 (the weld cases move it onto another)
+    int movedIndex;
+    uint16_t vertices, merged;
+  };
+  const Case cases[] = {
+      {"an unused vertex of the main object", Tool::RemoveUnused, {{0, 2, 3}, {3, 4, 5}},
+       {0.5f, 0, 0}, 1, 5, 3},
+      {"an unused vertex of the merged object", Tool::RemoveUnused, {{0, 1, 2}, {3, 5, 5}},
+       {0.5f, 0, 0}, 1, 5, 2},
+      {"a main vertex welded into a merged one", Tool::Weld, {{0, 1, 2}, {3, 4, 5}},
+       {0, 0.3f, 0}, 0, 5, 3},
+      {"two merged vertices welded", Tool::Weld, {{0, 1, 2}, {3, 4, 5}}, {0, 0.4f, 0}, 3, 5, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Vector3f> points = {{0, 0, 0}, {0.5f, 0, 0}, {1, 0, 0},
+                                    {0, 0.3f, 0}, {0, 0.4f, 0}, {0, 0.5f, 0}};
+    points[c.movedIndex] = c.moved;
+    Mesh mesh = makeMesh(points, c.faces);
+    mesh.mergedCount = 3;
+    if (c.tool == Tool::Weld) {
+      weldVertices(mesh, kDefaultTolerance);
+    } else {
+      removeUnusedVertices(mesh);
+    }
+    EXPECT_EQ(mesh.vertexCount, c.vertices);
+    EXPECT_EQ(mesh.mergedCount, c.merged);
+  }
+  // No merged object: mergedCount stays 0.
+  Mesh mesh = makeMesh({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}}, {{0, 1, 2}});
+  weldVertices(mesh, kDefaultTolerance);
+  EXPECT_EQ(mesh.mergedCount, 0);
+}
+
 TEST(CleanUp, LargestMeshesInLinearTime) {
   // 32,767 grid points twice over (65,534 vertices): the weld halves them; the full scan
   // would take seconds here.
