@@ -72,9 +72,18 @@ struct WeldGrid {
   std::vector<uint32_t> members;  // vertex indices, cell by cell
   std::vector<uint32_t> slots;    // open addressing: cell number, or kNone when empty
   uint32_t mask = 0;
+  // One bit per value of a hash's top 20 bits, set for every cell: most cells searched are
+  // empty, and this small table (it stays in cache) answers most of them without a probe.
+  static constexpr int kFilterBits = 20;
+  std::vector<uint64_t> occupied = std::vector<uint64_t>(size_t{1} << (kFilterBits - 6), 0);
+
+  static uint32_t filterBit(uint32_t hash) { return hash >> (32 - kFilterBits); }
 
   uint32_t find(const CellKey& key) const {
-    for (uint32_t slot = hashCell(key) & mask;; slot = (slot + 1) & mask) {
+    const uint32_t hash = hashCell(key);
+    const uint32_t bit = filterBit(hash);
+    if (!(occupied[bit >> 6] >> (bit & 63) & 1)) return kNone;
+    for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
       const uint32_t cell = slots[slot];
       if (cell == kNone || keys[cell] == key) return cell;
     }
@@ -82,9 +91,12 @@ struct WeldGrid {
 
   // Finds the cell of key, adding it when it is new.
   uint32_t insert(const CellKey& key) {
-    for (uint32_t slot = hashCell(key) & mask;; slot = (slot + 1) & mask) {
+    const uint32_t hash = hashCell(key);
+    for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
       uint32_t& cell = slots[slot];
       if (cell == kNone) {
+        const uint32_t bit = filterBit(hash);
+        occupied[bit >> 6] |= uint64_t{1} << (bit & 63);
         cell = static_cast<uint32_t>(keys.size());
         keys.push_back(key);
         return cell;
