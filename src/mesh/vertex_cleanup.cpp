@@ -135,7 +135,7 @@ void weldVertices(Mesh& mesh, float tolerance) {
   if (n == 0 || !(t > 0.0f) || !std::isfinite(t)) return;
   const Vector3f* positions = mesh.positions.data();
 
-  // A welded pair is less than 2t apart on each axis: fl(p + t) is at most 2t above p (p
+  // A welded pair is at most 2t apart on each axis: fl(p + t) is at most 2t above p (p
   // itself is a float within t of p + t), and likewise below. Cells are 5t wide, so the
   // partner of q lies in q's cell or in the neighbour on the side of the cell q is nearer
   // to, on each axis: eight cells to search. Cell numbers are computed in double.

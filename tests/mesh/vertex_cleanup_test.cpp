@@ -436,7 +436,7 @@ TEST(CleanUp, MergedObjectKeepsItsOwnVertices) {
   EXPECT_EQ(mesh.mergedCount, 0);
 }
 
-TEST(CleanUp, LargestMeshesInLinearTime) {
+TEST(CleanUp, DoubledGridAtTheVertexLimit) {
   // 32,767 grid points twice over (65,534 vertices): the weld halves them; the full scan
   // would take seconds here.
   std::vector<Vector3f> points;
