@@ -88,6 +88,38 @@ void applyDragFeedback(Mesh& mesh, const DragFeedback& drag) {
   }
 }
 
+DragFeedback dragFeedbackOf(const EditDrag& drag) {
+  DragFeedback feedback;
+  const int count = draggedVertices(drag, feedback.vertices);
+  constexpr DragFeedback::Kind kKinds[4] = {DragFeedback::Kind::None, DragFeedback::Kind::Vertex,
+                                            DragFeedback::Kind::Edge, DragFeedback::Kind::Face};
+  feedback.kind = kKinds[count];
+  feedback.dx = drag.dragNowX - drag.dragStartX;
+  feedback.dy = drag.dragNowY - drag.dragStartY;
+  return feedback;
+}
+
+ScreenPlacement mainScreenPlacement(const ViewState& view) {
+  ScreenPlacement placement;
+  placement.inverse = invertMatrix(view.projectionMatrix);
+  placement.offsetX = static_cast<float>(view.viewCentreX);
+  placement.offsetY = static_cast<float>(view.viewCentreY);
+  placement.invertible = view.zoom != 0.0f;
+  return placement;
+}
+
+ScreenPlacement mergedScreenPlacement(const ViewState& view, const MergePlacement& merge) {
+  Matrix3 scaled = view.projectionMatrix;
+  scaleMatrix(scaled, static_cast<float>(merge.handle3Y) / 200.0f);
+  ScreenPlacement placement;
+  placement.inverse = invertMatrix(scaled);
+  placement.offsetX = static_cast<float>(view.viewCentreX + 2 * (merge.handle1X - 200));
+  placement.offsetY = static_cast<float>(view.viewCentreY + 2 * (merge.handle1Y - 200));
+  placement.offsetZ = static_cast<float>(2 * (merge.handle2Y - 200));
+  placement.invertible = view.zoom != 0.0f && merge.handle3Y != 0;
+  return placement;
+}
+
 void finishProjection(const ViewState& view, Mesh& mesh, const MergePlacement& merge) {
   const uint32_t merged = mergedVertices(mesh);
   const uint32_t main = mesh.vertexCount - merged;

@@ -51,6 +51,7 @@ constexpr uint8_t kBezierOff = 0;
 constexpr uint8_t kObjectFile = 0, kObjectHeart = 1, kObjectTetrahedron = 2,
                   kObjectRevolution = 3, kObjectPipe = 4, kObjectRevolutionPipe = 5;
 constexpr uint8_t kSpeedIdle = 0, kSpeedFull = 1;
+constexpr uint8_t kWholeMesh = 0, kPositiveOnly = 1;  // "t&d wh|pos"
 }  // namespace option
 
 }  // namespace karvex

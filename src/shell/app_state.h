@@ -12,7 +12,9 @@
 #include "maps/lights.h"
 #include "maps/map_set.h"
 #include "maps/random.h"
+#include "mesh/displace.h"
 #include "mesh/mesh.h"
+#include "mesh/mesh_edit.h"
 #include "mesh/triangulation_area.h"
 #include "mesh/vertex_cleanup.h"
 #include "panel/control_table.h"
@@ -26,6 +28,10 @@ constexpr int kEditorSize = kEditorSide;
 constexpr int kEditorRaise = 500;  // the curve editor's top row is screenHeight - 500
 constexpr int kCaptionHeight = 30;  // the mode caption strip above the view
 
+// The corner of the triangulation area that a left-button drag moves.
+constexpr uint8_t kAreaDragB = 1;  // the handle with id kAreaHandleB
+constexpr uint8_t kAreaDragA = 2;  // the handle with id kAreaHandleA
+
 struct ShellState {
   uint16_t screenWidth = 0, screenHeight = 0;  // even
   uint16_t viewWidth = 0, viewHeight = 0;      // width a multiple of 4
@@ -36,6 +42,7 @@ struct ShellState {
   int16_t dragAnchorX = 0, dragAnchorY = 0;  // x == 0: no custom-rotation drag
   bool rightDragActive = false;
   int16_t rightDragLastX = 0, rightDragLastY = 0;
+  uint8_t areaDragCorner = 0;  // kAreaDragB, kAreaDragA or 0 for no triangulation-area drag
   uint8_t activeMergeHandle = 0;  // 1, 2 or 3 while a merged-object handle is dragged
 
   // The zoom of the last "pipe" build started by a button, before and after its factor of
@@ -52,7 +59,7 @@ struct ShellState {
 // Values of the displacement settings that the "set t. col" and "dsp factor" commands set.
 struct DisplaceSettings {
   uint32_t skipColour = 0x00FFFFFF;
-  float divisor = 5800.0f;
+  float divisor = kInitialDisplaceDivisor;
 };
 
 struct Program {
@@ -65,7 +72,7 @@ struct Program {
   RandomState random;
   ViewSurfaces surfaces;
   MergePlacement merge;
-  DragFeedback drag;
+  EditDrag editDrag;
   CustomRotation customRotation;
   DisplaceSettings displace;
   TriangulationArea triangulationArea;  // set from the view size at startup
@@ -78,6 +85,10 @@ struct Program {
 // Sizes derived from the primary screen: even screen sizes, the view 400 pixels narrower
 // (a multiple of 4) and 100 pixels lower.
 void computeScreenLayout(ShellState& shell, int screenWidth, int screenHeight);
+
+inline EditOption currentEditOption(const ControlTable& controls) {
+  return static_cast<EditOption>(controls.option(kEditMesh));
+}
 
 inline TexMapping currentTexMapping(const ControlTable& controls) {
   return static_cast<TexMapping>(controls.option(kTexMapping));

@@ -9,6 +9,8 @@
 #include "fileio/writer_asc.h"
 #include "maps/bump_map.h"
 #include "maps/textures.h"
+#include "mesh/displace.h"
+#include "mesh/subdivide.h"
 #include "mesh/tex_coords.h"
 #include "mesh/vertex_cleanup.h"
 #include "raster/render_modes.h"
@@ -67,6 +69,32 @@ void saveObject(const Program& program, Platform& platform) {
 void clearCaptionStrip(const Program& program, Platform& platform) {
   const uint32_t black = 0;
   platform.showBitmap(&black, 1, 1, 0, 0, program.shell.viewWidth, kCaptionHeight);
+}
+
+bool frontFacingOnly(const ControlTable& controls) {
+  return controls.option(kWholeOrPositive) == option::kPositiveOnly;
+}
+
+// "do displ.": along the normals by the texture, then the standard rebuild. On a mesh
+// without faces every vertex normal is zero, so no vertex moves.
+void displace(Program& program) {
+  displaceMesh(program.mesh, program.maps.textureImage.data(), program.displace.skipColour,
+               program.displace.divisor, frontFacingOnly(program.controls));
+  refreshMesh(program.mesh, currentTexMapping(program.controls));
+}
+
+// "do triang.": only up to 16,000 vertices and faces; a mesh without faces has nothing to
+// split and stays as it is.
+void subdivide(Program& program) {
+  Mesh& mesh = program.mesh;
+  if (!canSubdivide(mesh)) return;
+  if (!subdivideMesh(mesh, program.triangulationArea, program.view.rotationMatrix,
+                     frontFacingOnly(program.controls))) {
+    return;
+  }
+  allocateDerived(mesh);
+  buildEdgeList(mesh);
+  refreshMesh(mesh, currentTexMapping(program.controls));
 }
 
 // A "pipe" build multiplies the zoom by 0.2 and an "r.sp" build by 5. The product of the
@@ -153,11 +181,9 @@ void dispatchCommand(Program& program, Platform& platform) {
     case kSetTextureColour:
       program.displace.skipColour = controls.option(kSetTextureColour) == 0 ? 0x00FFFFFFu : 0u;
       break;
-    case kDisplaceFactor: {
-      constexpr float kDivisors[4] = {6800.0f, 13000.0f, 30000.0f, 60000.0f};
-      program.displace.divisor = kDivisors[controls.option(kDisplaceFactor)];
+    case kDisplaceFactor:
+      program.displace.divisor = kDisplaceDivisors[controls.option(kDisplaceFactor)];
       break;
-    }
     case kBezierSurface: {
       const uint8_t object = controls.option(kBezierSurface);
       if (object == option::kBezierOff) {
@@ -177,6 +203,8 @@ void dispatchCommand(Program& program, Platform& platform) {
       weldVertices(program.mesh, currentWeldTolerance(controls));
       refreshMeshWithoutNormalizing(program.mesh, currentTexMapping(controls));
       break;
+    case kDoDisplace: displace(program); break;
+    case kDoTriangulate: subdivide(program); break;
     case kNextMergeEdit:
       // Either option draws the handles once; while a generated object is current the
       // profile view replaces them at the next frame.

@@ -29,9 +29,17 @@ bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
       makeFrameContext(program.mesh, program.view, program.controls, program.lights,
                        program.maps, program.surfaces, platform.workerThreads());
   frame.merge = &program.merge;
-  frame.drag = &program.drag;
+  const DragFeedback drag = dragFeedbackOf(program.editDrag);
+  frame.drag = &drag;
+  frame.area = &program.triangulationArea;
   frame.currentSegment = program.profile.currentSegment;
   renderFrame(frame);
+
+  // The edit markers over the frame, and their entries in the pick map.
+  if (controls.option(kEditMesh) != option::kEditOff) {
+    MarkerTarget markers = viewMarkerTarget(program.surfaces);
+    drawEditMarkers(markers, program.mesh, currentEditOption(controls));
+  }
 
   // Turn the view for the next frame.
   advanceRotation(program.view, controls, program.customRotation);

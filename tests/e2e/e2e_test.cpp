@@ -633,6 +633,112 @@ TEST_F(Karvex, BezierSurfaceShowsTheTeapot) {
   EXPECT_NE(pot.at(kViewWidth / 2, kViewHeight / 2), kBlack);
 }
 
+// A flat kite in the xy plane, already in the unit box. Its vertex 4, (0, 0.5, 0), lies on
+// the y axis, so the first rotation steps about y leave it at view (200, 375).
+const char* const kKiteAsc =
+    "Named Object: \"Kite\"\n"
+    "Tri-mesh, Vertices: 5 Faces: 3\n"
+    "Vertex list:\n"
+    "Vertex 0: X: 0.0 Y: -1.0 Z: 0.0\n"
+    "Vertex 1: X: -0.5 Y: 0.0 Z: 0.0\n"
+    "Vertex 2: X: 0.5 Y: 0.0 Z: 0.0\n"
+    "Vertex 3: X: 0.0 Y: 1.0 Z: 0.0\n"
+    "Vertex 4: X: 0.0 Y: 0.5 Z: 0.0\n"
+    "Face list:\n"
+    "Face 0: A: 0 B: 2 C: 1 AB:1 BC:1 CA:1\n"
+    "Face 1: A: 1 B: 2 C: 4 AB:1 BC:1 CA:1\n"
+    "Face 2: A: 4 B: 2 C: 3 AB:1 BC:1 CA:1\n";
+
+constexpr uint32_t kYellow = 0xFFFF00;
+
+// The X of "Vertex N:" in a saved object.asc, or NaN when there is no such line.
+double savedVertexX(const std::string& asc, int n) {
+  const std::string tag = "Vertex  " + std::to_string(n) + ":  X:";
+  const size_t at = asc.find(tag);
+  if (at == std::string::npos) return std::nan("");
+  return std::stod(asc.substr(at + tag.size()));
+}
+
+TEST_F(Karvex, DraggingAVertexMarkerMovesTheVertex) {
+  writeFile(file("kite.asc"), kKiteAsc);
+  const RunResult result = runScript(
+      "key Space 2      # Flat Shading\n"
+      "key V            # edit mesh. vert: markers, no more rotation\n"
+      "wait 2\n"
+      "view before.png\n"
+      "ldown 201 405    # press at view (200, 375): vertex 4's marker\n"
+      "move 260 405     # the drag point (260, 375)\n"
+      "wait 1\n"
+      "view during.png\n"
+      "lup 260 405\n"
+      "wait 2\n"
+      "view after.png\n"
+      "key F8\n"
+      "wait 1\n",
+      file("kite.asc").string());
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Image before = png("before.png"), during = png("during.png"), after = png("after.png");
+  ASSERT_EQ(before.width, kViewWidth);
+  EXPECT_EQ(before.at(200, 375), kYellow);
+  EXPECT_NE(before.at(260, 375), kYellow);
+  for (const Image* image : {&during, &after}) {
+    EXPECT_EQ(image->at(260, 375), kYellow);
+    EXPECT_EQ(image->at(257, 372), kYellow);  // the 6 x 6 square (257, 372) .. (262, 377)
+    EXPECT_NE(image->at(200, 375), kYellow);
+  }
+  // The saved view positions: vertex 4 moved 60 pixels across, the others stayed.
+  const std::string asc = readFile(file("object.asc"));
+  EXPECT_NEAR(savedVertexX(asc, 4), 260.0, 1e-3);
+  EXPECT_NEAR(savedVertexX(asc, 0), 200.0, 1e-3);
+}
+
+TEST_F(Karvex, DoTriangSplitsTheFacesReachingIntoTheArea) {
+  writeFile(file("kite.asc"), kKiteAsc);
+  // The whole kite but its top and bottom vertex lies inside the initial area: all three
+  // faces split, 5 + 7 edge midpoints.
+  const RunResult whole = runScript("wait 1\nkey T\nwait 1\n", file("kite.asc").string());
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(firstLine(whole.out), meshLine(12, 12));
+
+  // Corner A dragged from (7, 7) to (150, 300): only vertex 4 at (200, 375) is inside, so
+  // only its two faces split.
+  const RunResult part = runScript(
+      "key W            # set t.area on\n"
+      "wait 1\n"
+      "ldown 8 37       # on corner A's handle at view (7, 7)\n"
+      "move 151 330\n"
+      "lup 151 330\n"
+      "wait 1\n"
+      "view area.png\n"
+      "key T\n"
+      "wait 1\n",
+      file("kite.asc").string());
+  ASSERT_EQ(part.status, 0) << part.err;
+  EXPECT_EQ(firstLine(part.out), meshLine(10, 9));
+  const Image area = png("area.png");
+  EXPECT_EQ(area.at(150, 300), kYellow);      // handle A
+  EXPECT_EQ(area.at(393, 493), kYellow);      // handle B
+  EXPECT_EQ(area.at(250, 300), kGreen);       // the outline's top edge
+  EXPECT_EQ(area.at(393, 400), kGreen);       // its right edge
+  EXPECT_NE(area.at(7, 7), kYellow);          // nothing left at A's old place
+}
+
+TEST_F(Karvex, DoDisplMovesTheVerticesByTheTexture) {
+  // Stopped after one step; saved with and without displacement by the stripe texture,
+  // and by a white texture, which "set t. col" on "whit" leaves alone.
+  const std::string start = "key F11\nwait 1\n";
+  ASSERT_EQ(runScript(start + "key F8\nwait 1\n", samplePath(kTorusKnot)).status, 0);
+  const std::string plain = readFile(file("object.asc"));
+  ASSERT_EQ(runScript(start + "key D\nkey F8\nwait 1\n", samplePath(kTorusKnot)).status, 0);
+  const std::string displaced = readFile(file("object.asc"));
+  ASSERT_EQ(runScript(start + "key F7 2\nkey D\nkey F8\nwait 1\n", samplePath(kTorusKnot)).status,
+            0);
+  const std::string white = readFile(file("object.asc"));
+  ASSERT_FALSE(plain.empty());
+  EXPECT_NE(displaced, plain);
+  EXPECT_EQ(white, plain);
+}
+
 // The curve editor: 400 x 400 at (400, 100) of the client area on the 800 x 600 screen.
 constexpr int kEditorX = 400, kEditorY = 100, kEditorSide = 400;
 constexpr uint32_t kEditorGrey = 0x1F1F1F, kMarkerRed = 0xFF0000, kMarkerCyan = 0x00FFFF;
