@@ -115,9 +115,15 @@ void applyObjectZoom(Program& program, uint8_t object) {
   }
 }
 
+// Ends a mesh-edit drag in progress (a key pressed while the button is held) before a
+// command replaces the mesh or renumbers its vertices: the dragged indices would name
+// other vertices, and the release would move those.
+void dropEditDrag(Program& program) { program.editDrag = EditDrag{}; }
+
 }  // namespace
 
 void buildCurrentObject(Program& program) {
+  dropEditDrag(program);
   Mesh& mesh = program.mesh;
   const TexMapping mapping = currentTexMapping(program.controls);
   const uint8_t object = program.controls.option(kCurrentObject);
@@ -189,16 +195,19 @@ void dispatchCommand(Program& program, Platform& platform) {
       if (object == option::kBezierOff) {
         buildCurrentObject(program);
       } else {
+        dropEditDrag(program);
         buildTeaset(program.mesh, program.teaset, static_cast<TeasetObject>(object),
                     currentWeldTolerance(controls), currentTexMapping(controls));
       }
       break;
     }
     case kRemoveUnused:
+      dropEditDrag(program);
       removeUnusedVertices(program.mesh);
       refreshMesh(program.mesh, currentTexMapping(controls));
       break;
     case kRemoveRedundant:
+      dropEditDrag(program);
       // The weld keeps the unit box: the survivors' positions are unchanged.
       weldVertices(program.mesh, currentWeldTolerance(controls));
       refreshMeshWithoutNormalizing(program.mesh, currentTexMapping(controls));

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "mesh/test_meshes.h"
+#include "panel/virtual_keys.h"
 #include "shell/shell_fixture.h"
 
 namespace karvex::testing {
@@ -117,6 +120,42 @@ TEST_F(CleanupCommandsTest, BezierSurfaceBuildsTheTeasetAndOffRebuildsTheCurrent
   EXPECT_EQ(program.mesh.vertexCount, 1797);
   int exitCode = 0;
   EXPECT_TRUE(runLoopPass(program, platform, exitCode));
+}
+
+TEST_F(CleanupCommandsTest, CommandsThatRenumberTheVerticesDropAVertexDragInProgress) {
+  // A press on a vertex marker, then the hotkey of a command while the button is held: the
+  // vertices are renumbered or replaced, so the dragged index would name another vertex at
+  // the release. The drag ends with the command instead, and the release moves nothing.
+  for (const uint16_t hotkey : {uint16_t{'H'}, uint16_t{'B'}, uint16_t{kKeyF2}}) {
+    SCOPED_TRACE(::testing::Message() << "hotkey " << hotkey);
+    program.mesh = makeMesh({{5, 5, 5}, {-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, {0.5f, 0.5f, 0.5f}},
+                            {{1, 2, 3}, {2, 4, 3}});
+    refreshMesh(program.mesh, currentTexMapping(program.controls));
+    program.controls.button(kEditMesh).currentOption = 1;  // "vert"
+    int exitCode = 0;
+    ASSERT_TRUE(runLoopPass(program, platform, exitCode));
+    const Vector3f s = program.mesh.screenVertices[3];
+    const int x = static_cast<int>(std::nearbyint(s.x)), y = static_cast<int>(std::nearbyint(s.y));
+    send(mouse(MessageKind::LeftDown, x + 1, y + 30));
+    ASSERT_EQ(program.editDrag.draggedVertex, 4);
+    pressKey(hotkey);
+    EXPECT_FALSE(editDragActive(program.editDrag));
+    ASSERT_GE(program.mesh.vertexCount, 4);
+    const std::vector<Vector3f> before(program.mesh.positions.begin(),
+                                       program.mesh.positions.begin() + program.mesh.vertexCount);
+    send(mouse(MessageKind::MouseMove, x + 30, y + 30 + 20));
+    ASSERT_TRUE(runLoopPass(program, platform, exitCode));
+    // Released on the marker of vertex 3 as this frame drew it.
+    const Vector3f at = program.mesh.screenVertices[3];
+    send(mouse(MessageKind::LeftUp, static_cast<int>(std::nearbyint(at.x)),
+               static_cast<int>(std::nearbyint(at.y)) + 30));
+    int moved = 0;
+    for (uint16_t v = 0; v < program.mesh.vertexCount; ++v) {
+      const Vector3f p = program.mesh.positions[v];
+      if (p.x != before[v].x || p.y != before[v].y || p.z != before[v].z) ++moved;
+    }
+    EXPECT_EQ(moved, 0);
+  }
 }
 
 }  // namespace
