@@ -16,10 +16,12 @@
 #include "mesh/mesh.h"
 #include "mesh/mesh_edit.h"
 #include "mesh/triangulation_area.h"
+#include "mesh/vertex_cleanup.h"
 #include "panel/control_table.h"
 #include "panel/panel.h"
 #include "shapes/long_pipe.h"
 #include "shapes/profile_editor.h"
+#include "shapes/teaset.h"
 
 namespace karvex {
 
@@ -77,6 +79,7 @@ struct Program {
   TriangulationArea triangulationArea;  // set from the view size at startup
   LongPipePath path;                     // laid out at startup
   ProfileEditor profile;                 // the curve editor's profile and segment angles
+  TeasetSelection teaset;                // the teaset object last built by "bezier sr."
   std::vector<uint32_t> panelBitmap = std::vector<uint32_t>(kPanelWidth * kPanelHeight, 0);
   std::vector<uint32_t> editorBitmap = std::vector<uint32_t>(kEditorSize * kEditorSize, 0);
 };
@@ -91,6 +94,11 @@ inline EditOption currentEditOption(const ControlTable& controls) {
 
 inline TexMapping currentTexMapping(const ControlTable& controls) {
   return static_cast<TexMapping>(controls.option(kTexMapping));
+}
+
+// The weld tolerance of the "set ap tol" option.
+inline float currentWeldTolerance(const ControlTable& controls) {
+  return kWeldTolerances[controls.option(kSetWeldTolerance)];
 }
 
 }  // namespace karvex

@@ -12,10 +12,12 @@
 #include "mesh/displace.h"
 #include "mesh/subdivide.h"
 #include "mesh/tex_coords.h"
+#include "mesh/vertex_cleanup.h"
 #include "raster/render_modes.h"
 #include "shapes/build_shape.h"
-#include "shapes/long_pipe.h"
 #include "shapes/generated_shapes.h"
+#include "shapes/long_pipe.h"
+#include "shapes/teaset.h"
 #include "shell/shell.h"
 
 namespace karvex {
@@ -114,9 +116,16 @@ void applyObjectZoom(Program& program, uint8_t object) {
   }
 }
 
+// Ends a mesh-edit drag in progress (a key pressed while the button is held) before a
+// command replaces the mesh or renumbers its vertices: the dragged indices would name
+// other vertices, and the release would move those.
+void dropEditDrag(Program& program) { program.editDrag = EditDrag{}; }
+
 // "Long pipe": editing starts from the path in the unit box; "calc" sweeps the tube along
 // the curve of the last editing frame; "off" brings back the object of "cur object".
 void longPipe(Program& program) {
+  // A control-point drag does not carry over to the mesh, nor a mesh drag to the path.
+  dropEditDrag(program);
   switch (program.controls.option(kLongPipe)) {
     case option::kLongPipeEdit:
       enterPathEdit(program.path);
@@ -135,6 +144,7 @@ void longPipe(Program& program) {
 }  // namespace
 
 void buildCurrentObject(Program& program) {
+  dropEditDrag(program);
   Mesh& mesh = program.mesh;
   const TexMapping mapping = currentTexMapping(program.controls);
   const uint8_t object = program.controls.option(kCurrentObject);
@@ -200,6 +210,28 @@ void dispatchCommand(Program& program, Platform& platform) {
       break;
     case kDisplaceFactor:
       program.displace.divisor = kDisplaceDivisors[controls.option(kDisplaceFactor)];
+      break;
+    case kBezierSurface: {
+      const uint8_t object = controls.option(kBezierSurface);
+      if (object == option::kBezierOff) {
+        buildCurrentObject(program);
+      } else {
+        dropEditDrag(program);
+        buildTeaset(program.mesh, program.teaset, static_cast<TeasetObject>(object),
+                    currentWeldTolerance(controls), currentTexMapping(controls));
+      }
+      break;
+    }
+    case kRemoveUnused:
+      dropEditDrag(program);
+      removeUnusedVertices(program.mesh);
+      refreshMesh(program.mesh, currentTexMapping(controls));
+      break;
+    case kRemoveRedundant:
+      dropEditDrag(program);
+      // The weld keeps the unit box: the survivors' positions are unchanged.
+      weldVertices(program.mesh, currentWeldTolerance(controls));
+      refreshMeshWithoutNormalizing(program.mesh, currentTexMapping(controls));
       break;
     case kDoDisplace: displace(program); break;
     case kDoTriangulate: subdivide(program); break;

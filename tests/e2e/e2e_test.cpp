@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,9 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "panel/control_table.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using karvex::ButtonId;
+using karvex::ControlButton;
 
 const std::string kBinary = KARVEX_PROGRAM;
 const fs::path kSamples = fs::path(KARVEX_SOURCE_DIR) / "samples";
@@ -550,6 +555,82 @@ TEST_F(Karvex, SameScriptGivesIdenticalImages) {
   ASSERT_EQ(runScript(script, samplePath(kTorusKnot)).status, 0);
   EXPECT_TRUE(readFile(file("flat.png")) == flat);
   EXPECT_TRUE(readFile(file("phong.png")) == phong);
+}
+
+// The client point of a button's middle, for a "click" line of a script.
+std::string clickOn(ButtonId id) {
+  const ControlButton b = karvex::defaultControlTable().button(id);
+  return "click " + std::to_string(kPanelX + (b.left + b.right) / 2) + " " +
+         std::to_string((b.top + b.bottom) / 2) + "\n";
+}
+
+// An open tube of 12 segments by 3 rings as an ASC file, whose seam column is written twice
+// (vertices 12, 25, 38 and 51 repeat 0, 13, 26 and 39), plus one vertex that no face uses.
+std::string seamedTubeAsc() {
+  constexpr int columns = 13, rings = 4;
+  std::string text = "Named Object: \"Tube\"\nTri-mesh, Vertices: 53 Faces: 72\nVertex list:\n";
+  const double twoPi = 6.283185307179586;
+  for (int r = 0; r < rings; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const double a = twoPi * (c % 12) / 12;
+      char line[128];
+      std::snprintf(line, sizeof line, "Vertex %d: X: %.6f Y: %.6f Z: %.6f\n", r * columns + c,
+                    std::cos(a), r * 0.5, std::sin(a));
+      text += line;
+    }
+  }
+  text += "Vertex 52: X: 0.0 Y: 0.75 Z: 0.0\nFace list:\n";
+  int face = 0;
+  for (int r = 0; r + 1 < rings; ++r) {
+    for (int c = 0; c + 1 < columns; ++c) {
+      const int a = r * columns + c, b = a + 1, d = a + columns, e = d + 1;
+      text += "Face " + std::to_string(face++) + ": A:" + std::to_string(a) + " B:" +
+              std::to_string(d) + " C:" + std::to_string(e) + "\n";
+      text += "Face " + std::to_string(face++) + ": A:" + std::to_string(a) + " B:" +
+              std::to_string(e) + " C:" + std::to_string(b) + "\n";
+    }
+  }
+  return text;
+}
+
+TEST_F(Karvex, CleanUpButtonsWeldTheSeamAndDropTheLooseVertex) {
+  writeFile(file("tube.asc"), seamedTubeAsc());
+  struct Case {
+    std::string clicks;
+    int vertices;
+  };
+  const Case cases[] = {
+      {"", 53},
+      {clickOn(karvex::kRemoveRedundant), 49},  // the four seam vertices
+      {clickOn(karvex::kRemoveUnused), 52},
+      {clickOn(karvex::kRemoveRedundant) + clickOn(karvex::kRemoveUnused), 48},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = runScript("key Space 2\n" + c.clicks + "wait 2\nview tube.png\n",
+                                       file("tube.asc").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(firstLine(result.out), meshLine(c.vertices, 72)) << c.clicks;
+    EXPECT_GT(countColours(png("tube.png")).nonBlack, 1000u) << c.clicks;
+  }
+}
+
+TEST_F(Karvex, BezierSurfaceShowsTheTeapot) {
+  // "bezier sr." to "pot", flat shading.
+  const RunResult result = runScript(
+      clickOn(karvex::kBezierSurface) + "key Space 2\nwait 3\nview pot.png\n" +
+          clickOn(karvex::kBezierSurface) + clickOn(karvex::kBezierSurface) + "wait 1\n",
+      samplePath(kRing));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(firstLine(result.out), meshLine(1022, 2048)) << "the teaspoon last";
+  const Image pot = png("pot.png");
+  ASSERT_EQ(pot.width, kViewWidth);
+  const ColourCount count = countColours(pot);
+  EXPECT_GT(count.nonBlack, count.total / 20) << "the teapot covers a good part of the view";
+  EXPECT_GE(count.colours.size(), 16u) << "faces shaded by their orientation";
+  // The view's middle row crosses the pot's body.
+  EXPECT_NE(pot.at(kViewWidth / 2, kViewHeight / 2), kBlack);
 }
 
 // A flat kite in the xy plane, already in the unit box. Its vertex 4, (0, 0.5, 0), lies on
