@@ -107,8 +107,7 @@ inline Int32x4 layerColours4(const Float4 normal[3], const Float4 texDepth[4], I
       red = unlit(red, lit, light.diffuse[2], light.ambient[2]);
     }
   }
-  Float4 texel[3];
-  sampleBilinear4(texDepth[0], texDepth[1], target.texture, texel);
+  const Channels4 texel = sampleBilinear4(texDepth[0], texDepth[1], target.texture);
   const Float4 ceiling = _mm_set1_ps(255.0f);
   const Float4 weight = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(10), layer)),
                                    _mm_set1_ps(0.1f));
@@ -117,7 +116,7 @@ inline Int32x4 layerColours4(const Float4 normal[3], const Float4 texDepth[4], I
     return _mm_srli_epi32(roundClamped4(colour, 0.0f, 65535.0f), 8);
   };
   return _mm_and_si128(
-      packPixels4(bytes(blue, texel[0]), bytes(green, texel[1]), bytes(red, texel[2])),
+      packPixels4(bytes(blue, texel.blue), bytes(green, texel.green), bytes(red, texel.red)),
       drawnMask);
 }
 
