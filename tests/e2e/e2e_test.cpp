@@ -518,7 +518,7 @@ constexpr bool kSanitized = false;
 
 TEST_F(Karvex, SurfacesThatDoNotFitInMemoryEndWithAMessage) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer runtime needs more address space";
-  // The largest screen needs about 3.3 GB of view surfaces; 1.5 GB of address space is
+  // The largest screen needs about 5.9 GB of view surfaces; 1.5 GB of address space is
   // plenty for everything else.
   const RunResult result = run({"--headless", "--screen", "8192x8192", "--frames", "1",
                                 samplePath(kSpheres)},
