@@ -11,6 +11,7 @@
 #include "panel/plot.h"
 #include "raster/conventions.h"
 #include "raster/fill_glass.h"
+#include "raster/fill_weighted.h"
 #include "raster/rasterizer.h"
 #include "raster/render_modes.h"
 
@@ -25,6 +26,7 @@ struct RasterJob {
   bool clearView;          // the band's pixels are cleared to 0 before it is drawn
   bool clearDepth;         // the band's depth entries are cleared to depthClear first
   DepthEntry depthClear;
+  uint32_t depthEntriesPerPixel;
   // Mode 0: after its clears, each band marks its rows of the shadow mask from the shadow
   // points, draws its rows of the backdrop from this texture and darkens its marked pixels;
   // null in the other modes.
@@ -33,22 +35,26 @@ struct RasterJob {
   const ShadowPoint* shadowPoints = nullptr;
 };
 
-// Clears the pixels and the depth entries of one band (one depth entry per pixel).
+// Clears the pixels and the depth entries of one band (every entry of each pixel).
 void clearBand(const RasterTarget& target, RasterBand band, bool view, bool depth,
-               DepthEntry depthClear) {
+               DepthEntry depthClear, uint32_t depthEntriesPerPixel) {
   const ptrdiff_t stride = target.width;
   const uint32_t columns = static_cast<uint32_t>(band.right - band.left);
   for (int y = band.top; y < band.bottom; ++y) {
     const ptrdiff_t start = y * stride + band.left;
     if (view) fillWords(target.viewBuffer + start, columns, 0);
-    if (depth) fillWords(target.depthBuffer + start, columns, depthClear);
+    if (depth) {
+      fillWords(target.depthBuffer + start * depthEntriesPerPixel, columns * depthEntriesPerPixel,
+                depthClear);
+    }
   }
 }
 
 void rasterWorker(void* context, int index) {
   const RasterJob& job = *static_cast<const RasterJob*>(context);
   const RasterBand band = bandOf(job.layout, index, job.target.width, job.target.height);
-  clearBand(job.target, band, job.clearView, job.clearDepth, job.depthClear);
+  clearBand(job.target, band, job.clearView, job.clearDepth, job.depthClear,
+            job.depthEntriesPerPixel);
   if (job.shadowMask != nullptr) {
     drawShadowsInBand(*job.scene.mesh, job.shadowPoints, job.backdropTexture, job.shadowMask,
                       job.target, band);
@@ -65,10 +71,11 @@ void runPrePass(PrePass pass, const RasterScene& scene, const RasterTarget& targ
     case PrePass::NearestDepth:
       drawNearestDepths(scene, target);
       break;
-    // Not part of the program yet: the fragment lists of depth peeling and the depth
-    // pre-pass of weighted transparency.
-    case PrePass::FragmentLists:
     case PrePass::FourNearestDepths:
+      drawFourNearestDepths(scene, target);
+      break;
+    // Not part of the program yet: the fragment lists of depth peeling.
+    case PrePass::FragmentLists:
       break;
   }
 }
@@ -135,7 +142,8 @@ void renderFrame(FrameContext& frame) {
   // Rasterization: one worker per band of a split layout (runWorkers returns when all have
   // ended), or this thread over the whole view. A mode without a draw entry starts workers
   // only when they clear.
-  RasterJob job{scene, target, mode.layout, clearView && bandClears, bandClears, mode.depthClear};
+  RasterJob job{scene,      target,          mode.layout, clearView && bandClears,
+                bandClears, mode.depthClear, mode.depthEntriesPerPixel};
   if (mode.prePass == PrePass::ShadowBackdrop) {
     job.backdropTexture = frame.maps->textureImage.data();
     job.shadowMask = surfaces.shadowMask.data();

@@ -108,31 +108,11 @@ inline void glassSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
   }
 }
 
-// Mode 18's light for four renormalised normals and their nearest-surface mask, clamped at
-// 255 after the maximum over the lights.
-inline void glassTextureLighting(const Normals4& n, Float4 front, const PixelLightTable& table,
-                                 Float4 acc[3]) {
-  const Float4 zero = _mm_setzero_ps();
-  acc[0] = acc[1] = acc[2] = zero;
-  for (const PixelLightLanes& light : table.lights) {
-    const Float4 d = dot4(n, light.direction);
-    const Float4 d16 = power16(d);   // from d before the clamp: a light behind still shines
-    const Float4 lit = _mm_max_ps(d, zero);  // NaN gives 0
-    for (int k = 0; k < 3; ++k) {
-      const Float4 s = _mm_and_ps(front, _mm_mul_ps(d16, light.specular[k]));
-      const Float4 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, light.diffuse[k]), s), light.ambient[k]);
-      acc[k] = _mm_max_ps(acc[k], c);
-    }
-  }
-  const Float4 ceiling = _mm_set1_ps(255.0f);
-  for (int k = 0; k < 3; ++k) acc[k] = _mm_min_ps(acc[k], ceiling);
-}
-
 inline Int32x4 glassTextureColours4(const Float4 normal[3], const Float4 texDepth[4],
                                     Float4 front, const TexturedShadingTarget& target) {
   Float4 light[3], texel[3];
-  glassTextureLighting(renormalized({normal[0], normal[1], normal[2]}), front,
-                       *target.shading.lights, light);
+  frontLighting16(renormalized({normal[0], normal[1], normal[2]}), front, *target.shading.lights,
+                  light);
   sampleBilinear4(texDepth[0], texDepth[1], target.texture, texel);
   return modulatedPixels4(light, texel);
 }

@@ -202,6 +202,29 @@ inline void clampedLighting16(const Normals4& n, const PixelLightTable& table, F
   for (int k = 0; k < 3; ++k) acc[k] = _mm_min_ps(acc[k], ceiling);
 }
 
+// The lighting of the transparent textured modes for four renormalised normals and the mask
+// of the fragments that carry highlights: per light d = n . direction, the sixteenth-power
+// specular term from d before the clamp (a light behind still shines) where the mask is set,
+// c = max(d, 0) * diffuse + s + ambient; the per-channel maximum over the lights from 0,
+// clamped at 255 after the maximum. Blue, green, red.
+inline void frontLighting16(const Normals4& n, Float4 front, const PixelLightTable& table,
+                            Float4 acc[3]) {
+  const Float4 zero = _mm_setzero_ps();
+  acc[0] = acc[1] = acc[2] = zero;
+  for (const PixelLightLanes& light : table.lights) {
+    const Float4 d = dot4(n, light.direction);
+    const Float4 d16 = power16(d);
+    const Float4 lit = _mm_max_ps(d, zero);  // NaN gives 0
+    for (int k = 0; k < 3; ++k) {
+      const Float4 s = _mm_and_ps(front, _mm_mul_ps(d16, light.specular[k]));
+      const Float4 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, light.diffuse[k]), s), light.ambient[k]);
+      acc[k] = _mm_max_ps(acc[k], c);
+    }
+  }
+  const Float4 ceiling = _mm_set1_ps(255.0f);
+  for (int k = 0; k < 3; ++k) acc[k] = _mm_min_ps(acc[k], ceiling);
+}
+
 // Pixels from light times texture per channel: the product rounded to nearest (ties to
 // even), shifted right by 8 and saturated to 0..255; byte 3 zero.
 inline Int32x4 modulatedPixels4(const Float4 light[3], const Float4 texel[3]) {
