@@ -210,19 +210,25 @@ inline void clampedLighting16(const Normals4& n, const PixelLightTable& table, F
 inline void frontLighting16(const Normals4& n, Float4 front, const PixelLightTable& table,
                             Float4 acc[3]) {
   const Float4 zero = _mm_setzero_ps();
-  acc[0] = acc[1] = acc[2] = zero;
+  // The three channels as named values, not an array: they stay in registers.
+  Float4 blue = zero, green = zero, red = zero;
   for (const PixelLightLanes& light : table.lights) {
     const Float4 d = dot4(n, light.direction);
     const Float4 d16 = power16(d);
     const Float4 lit = _mm_max_ps(d, zero);  // NaN gives 0
-    for (int k = 0; k < 3; ++k) {
+    const auto channel = [&](Float4 sum, int k) {
       const Float4 s = _mm_and_ps(front, _mm_mul_ps(d16, light.specular[k]));
       const Float4 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, light.diffuse[k]), s), light.ambient[k]);
-      acc[k] = _mm_max_ps(acc[k], c);
-    }
+      return _mm_max_ps(sum, c);
+    };
+    blue = channel(blue, 0);
+    green = channel(green, 1);
+    red = channel(red, 2);
   }
   const Float4 ceiling = _mm_set1_ps(255.0f);
-  for (int k = 0; k < 3; ++k) acc[k] = _mm_min_ps(acc[k], ceiling);
+  acc[0] = _mm_min_ps(blue, ceiling);
+  acc[1] = _mm_min_ps(green, ceiling);
+  acc[2] = _mm_min_ps(red, ceiling);
 }
 
 // Pixels from light times texture per channel: the product rounded to nearest (ties to
