@@ -48,13 +48,25 @@ inline DepthEntry* pixelLayers(const SpanTarget& target, int32_t x, int32_t y) {
   return target.depth + (static_cast<ptrdiff_t>(y) * target.width + x) * kWeightedLayers;
 }
 
+// The next row of a triangle mostly covers the columns of this one: its four depths (one
+// cache line per four pixels) are fetched while this row is worked on. Only a hint: it
+// reads and writes nothing.
+inline void prefetchRowBelow(const DepthEntry* layers, int32_t width, int32_t count) {
+  const char* below = reinterpret_cast<const char*>(layers + width * kWeightedLayers);
+  const int32_t bytes = count * kWeightedLayers * static_cast<int32_t>(sizeof(DepthEntry));
+  for (int32_t offset = 0; offset < bytes; offset += 64) {
+    _mm_prefetch(below + offset, _MM_HINT_T0);
+  }
+}
+
 inline void fourNearestDepthSpan(int32_t y, int32_t xa, const AttributesD& a, int32_t xb,
                                  const AttributesD& b, const SpanFrame& frame,
                                  const SpanTarget& target) {
   SpanRun<AttributesD> run;
   if (!frameSpan(frame, xa, a, xb, b, run)) return;
-  fourNearestDepthPixels(pixelLayers(target, run.left, y), run.start.z, run.step.z,
-                         run.right - run.left);
+  DepthEntry* layers = pixelLayers(target, run.left, y);
+  prefetchRowBelow(layers, target.width, run.right - run.left);
+  fourNearestDepthPixels(layers, run.start.z, run.step.z, run.right - run.left);
 }
 
 // The same row inserted only for the columns of the band; the depths run from the row's own
@@ -69,7 +81,9 @@ inline void fourNearestDepthSpanInBand(int32_t y, int32_t xa, const AttributesD&
   if (from >= to) return;
   float z = run.start.z;
   for (int32_t x = run.left; x < from; ++x) z += run.step.z;
-  fourNearestDepthPixels(pixelLayers(target, from, y), z, run.step.z, to - from);
+  DepthEntry* layers = pixelLayers(target, from, y);
+  prefetchRowBelow(layers, target.width, to - from);
+  fourNearestDepthPixels(layers, z, run.step.z, to - from);
 }
 
 // The four depths of each of the first count pixels at layers, transposed: out[k] holds
@@ -127,6 +141,7 @@ inline void weightedSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t x
   const SpanTarget& buffers = target.shading.buffers;
   uint32_t* view = buffers.view + static_cast<ptrdiff_t>(y) * buffers.width + run.left;
   const DepthEntry* layers = pixelLayers(buffers, run.left, y);
+  prefetchRowBelow(layers, buffers.width, run.right - run.left);
   Float4 normal = run.start.normal, texDepth = run.start.texDepth;
   for (int32_t n = run.right - run.left; n > 0;
        n -= 4, view += 4, layers += 4 * kWeightedLayers) {
