@@ -95,7 +95,11 @@ inline void fourNearestDepthSpanInBand(int32_t y, int32_t xa, const AttributesD&
 // depth Dk of the four pixels. Lanes of pixels past count are 0 (no entry is read there).
 inline void layersOf4(const DepthEntry* layers, int count, Float4 out[4]) {
   Float4 d[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
-  for (int k = 0; k < count; ++k) d[k] = loadFloatDepth4(layers + k * kWeightedLayers);
+  if (count == 4) {
+    for (int k = 0; k < 4; ++k) d[k] = loadFloatDepth4(layers + k * kWeightedLayers);
+  } else {
+    for (int k = 0; k < count; ++k) d[k] = loadFloatDepth4(layers + k * kWeightedLayers);
+  }
   transpose4(d[0], d[1], d[2], d[3], out);
 }
 
@@ -108,17 +112,16 @@ inline Float4 layerWeight4(Float4 z, const Float4 layer[4], Float4& nearestAlone
   for (int k = 0; k < 4; ++k) {
     match[k] = _mm_and_ps(_mm_cmplt_ps(below, layer[k]), _mm_cmple_ps(layer[k], above));
   }
-  const Float4 m01 = _mm_or_ps(match[0], match[1]), m23 = _mm_or_ps(match[2], match[3]);
-  const Float4 alone[4] = {_mm_andnot_ps(_mm_or_ps(match[1], m23), match[0]),
-                           _mm_andnot_ps(_mm_or_ps(match[0], m23), match[1]),
-                           _mm_andnot_ps(_mm_or_ps(m01, match[3]), match[2]),
-                           _mm_andnot_ps(_mm_or_ps(m01, match[2]), match[3])};
-  Float4 weight = _mm_setzero_ps(), single = _mm_setzero_ps();
-  for (int k = 0; k < 4; ++k) {
-    weight = _mm_or_ps(weight, _mm_and_ps(alone[k], _mm_set1_ps(kLayerWeights[k])));
-    single = _mm_or_ps(single, alone[k]);
+  // A match lane is -1 as an integer: the lanes with exactly one match sum to -1.
+  const Int32x4 matches = _mm_add_epi32(
+      _mm_add_epi32(_mm_castps_si128(match[0]), _mm_castps_si128(match[1])),
+      _mm_add_epi32(_mm_castps_si128(match[2]), _mm_castps_si128(match[3])));
+  const Float4 single = _mm_castsi128_ps(_mm_cmpeq_epi32(matches, _mm_set1_epi32(-1)));
+  Float4 weight = _mm_and_ps(match[0], _mm_set1_ps(kLayerWeights[0]));
+  for (int k = 1; k < 4; ++k) {
+    weight = _mm_or_ps(weight, _mm_and_ps(match[k], _mm_set1_ps(kLayerWeights[k])));
   }
-  nearestAlone = alone[0];
+  nearestAlone = _mm_and_ps(single, match[0]);
   return selectFloat4(single, weight, _mm_set1_ps(kUnmatchedLayerWeight));
 }
 
@@ -161,12 +164,12 @@ inline void weightedSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t x
     Float4 tex[4], nrm[4], layer[4];
     transpose4(t0, t1, t2, t3, tex);  // u, v, z, spare
     transpose4(n0, n1, n2, n3, nrm);
+    layersOf4(layers, n >= 4 ? 4 : n, layer);
+    const Int32x4 pixels = weightedColours4(nrm, tex, layer, target);
     if (n >= 4) {
-      layersOf4(layers, 4, layer);
-      addPixels4(view, weightedColours4(nrm, tex, layer, target));
+      addPixels4(view, pixels);
     } else {
-      layersOf4(layers, n, layer);
-      addPixelLanes(view, weightedColours4(nrm, tex, layer, target), n);
+      addPixelLanes(view, pixels, n);
     }
   }
 }
