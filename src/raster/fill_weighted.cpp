@@ -125,20 +125,23 @@ inline Float4 layerWeight4(Float4 z, const Float4 layer[4], Float4& nearestAlone
   return selectFloat4(single, weight, _mm_set1_ps(kUnmatchedLayerWeight));
 }
 
-inline Int32x4 weightedColours4(const Float4 normal[3], const Float4 texDepth[4],
-                                const Float4 layer[4], const TexturedShadingTarget& target) {
+// Inlined into the span, so that its vectors stay in registers.
+[[gnu::always_inline]] inline Int32x4 weightedColours4(const Float4 normal[3],
+                                                       const Float4 texDepth[4],
+                                                       const Float4 layer[4],
+                                                       const TexturedShadingTarget& target) {
   Float4 nearestAlone;
   const Float4 weight = layerWeight4(texDepth[2], layer, nearestAlone);
   Float4 light[3], texel[3];
   frontLighting16(renormalized({normal[0], normal[1], normal[2]}), nearestAlone,
                   *target.shading.lights, light);
   sampleBilinear4(texDepth[0], texDepth[1], target.texture, texel);
-  Int32x4 bytes[3];
-  for (int k = 0; k < 3; ++k) {
-    const Float4 colour = _mm_mul_ps(_mm_mul_ps(light[k], texel[k]), weight);
-    bytes[k] = _mm_srli_epi32(roundClamped4(colour, 0.0f, 65535.0f), 8);
-  }
-  return packPixels4(bytes[0], bytes[1], bytes[2]);
+  const auto byte = [&](Float4 l, Float4 t) {
+    const Float4 colour = _mm_mul_ps(_mm_mul_ps(l, t), weight);
+    return _mm_srli_epi32(roundClamped4(colour, 0.0f, 65535.0f), 8);
+  };
+  return packPixels4(byte(light[0], texel[0]), byte(light[1], texel[1]),
+                     byte(light[2], texel[2]));
 }
 
 inline void weightedSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t xb,

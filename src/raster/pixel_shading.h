@@ -144,8 +144,10 @@ inline int depthPassBits(Float4 z, const DepthEntry* depth, int count) {
 // the texel column and row truncated toward zero, fu and fv their fractions, and per channel
 // (blue, green, red) ((w00 t00 + w10 t10) + w01 t01) + w11 t11 on the byte values, with
 // w00 = (1 - fu)(1 - fv), w10 = fu (1 - fv), w01 = (1 - fu) fv, w11 = fu fv. Positions below
-// 0 (or NaN) read column or row 0, so no read leaves the 512 by 512 texture.
-inline void sampleBilinear4(Float4 u, Float4 v, const uint32_t* texture, Float4 channels[3]) {
+// 0 (or NaN) read column or row 0, so no read leaves the 512 by 512 texture. Always inlined:
+// called, its channels went through memory.
+[[gnu::always_inline]] inline void sampleBilinear4(Float4 u, Float4 v, const uint32_t* texture,
+                                                   Float4 channels[3]) {
   const Float4 last = _mm_set1_ps(510.0f);
   const Float4 zero = _mm_setzero_ps();
   const Float4 uc = _mm_min_ps(u, last);  // NaN gives 510
@@ -176,12 +178,15 @@ inline void sampleBilinear4(Float4 u, Float4 v, const uint32_t* texture, Float4 
   const auto channel = [&](Int32x4 texels, int shift) {
     return _mm_cvtepi32_ps(_mm_and_si128(_mm_srl_epi32(texels, _mm_cvtsi32_si128(shift)), byteMask));
   };
-  for (int k = 0; k < 3; ++k) {
-    const int shift = 8 * k;
+  // The three channels written out, not a loop: the compiler kept a loop's sums on the stack.
+  const auto weighted = [&](int shift) {
     const Float4 sum = _mm_add_ps(_mm_mul_ps(w00, channel(t00, shift)), _mm_mul_ps(w10, channel(t10, shift)));
-    channels[k] = _mm_add_ps(_mm_add_ps(sum, _mm_mul_ps(w01, channel(t01, shift))),
-                             _mm_mul_ps(w11, channel(t11, shift)));
-  }
+    return _mm_add_ps(_mm_add_ps(sum, _mm_mul_ps(w01, channel(t01, shift))),
+                      _mm_mul_ps(w11, channel(t11, shift)));
+  };
+  channels[0] = weighted(0);
+  channels[1] = weighted(8);
+  channels[2] = weighted(16);
 }
 
 // The lighting of the textured modes for four renormalised normals: per light
