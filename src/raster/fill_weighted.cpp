@@ -48,20 +48,22 @@ inline DepthEntry* pixelLayers(const SpanTarget& target, int32_t x, int32_t y) {
   return target.depth + (static_cast<ptrdiff_t>(y) * target.width + x) * kWeightedLayers;
 }
 
-// The next row of a triangle mostly covers the columns of this one: the count entries below
-// the row's first one are fetched while this row is worked on. Only a hint to the cache: it
-// reads and writes nothing, so the address may lie past the view (it is formed as a number).
+// The next rows of a triangle mostly cover the columns of this one: the count entries two
+// rows below the row's first one are fetched while this row is worked on (one row ahead is
+// too close to hide a miss). Only a hint to the cache: it reads and writes nothing, so the
+// address may lie past the view (it is formed as a number).
+constexpr int kPrefetchRows = 2;
 template <class Entry>
-inline void prefetchRowBelow(const Entry* first, int32_t entriesPerRow, int32_t count) {
-  const uintptr_t below = reinterpret_cast<uintptr_t>(first) +
-                          static_cast<uintptr_t>(entriesPerRow) * sizeof(Entry);
+inline void prefetchRowsAhead(const Entry* first, int32_t entriesPerRow, int32_t count) {
+  const uintptr_t ahead = reinterpret_cast<uintptr_t>(first) +
+                          static_cast<uintptr_t>(kPrefetchRows * entriesPerRow) * sizeof(Entry);
   const int32_t bytes = count * static_cast<int32_t>(sizeof(Entry));
   for (int32_t offset = 0; offset < bytes; offset += 64) {
-    _mm_prefetch(reinterpret_cast<const char*>(below + offset), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + offset), _MM_HINT_T0);
   }
 }
-inline void prefetchLayersBelow(const DepthEntry* layers, int32_t width, int32_t pixels) {
-  prefetchRowBelow(layers, width * kWeightedLayers, pixels * kWeightedLayers);
+inline void prefetchLayersAhead(const DepthEntry* layers, int32_t width, int32_t pixels) {
+  prefetchRowsAhead(layers, width * kWeightedLayers, pixels * kWeightedLayers);
 }
 
 inline void fourNearestDepthSpan(int32_t y, int32_t xa, const AttributesD& a, int32_t xb,
@@ -70,7 +72,7 @@ inline void fourNearestDepthSpan(int32_t y, int32_t xa, const AttributesD& a, in
   SpanRun<AttributesD> run;
   if (!frameSpan(frame, xa, a, xb, b, run)) return;
   DepthEntry* layers = pixelLayers(target, run.left, y);
-  prefetchLayersBelow(layers, target.width, run.right - run.left);
+  prefetchLayersAhead(layers, target.width, run.right - run.left);
   fourNearestDepthPixels(layers, run.start.z, run.step.z, run.right - run.left);
 }
 
@@ -87,7 +89,7 @@ inline void fourNearestDepthSpanInBand(int32_t y, int32_t xa, const AttributesD&
   float z = run.start.z;
   for (int32_t x = run.left; x < from; ++x) z += run.step.z;
   DepthEntry* layers = pixelLayers(target, from, y);
-  prefetchLayersBelow(layers, target.width, to - from);
+  prefetchLayersAhead(layers, target.width, to - from);
   fourNearestDepthPixels(layers, z, run.step.z, to - from);
 }
 
@@ -152,8 +154,8 @@ inline void weightedSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t x
   const SpanTarget& buffers = target.shading.buffers;
   uint32_t* view = buffers.view + static_cast<ptrdiff_t>(y) * buffers.width + run.left;
   const DepthEntry* layers = pixelLayers(buffers, run.left, y);
-  prefetchLayersBelow(layers, buffers.width, run.right - run.left);
-  prefetchRowBelow(view, buffers.width, run.right - run.left);
+  prefetchLayersAhead(layers, buffers.width, run.right - run.left);
+  prefetchRowsAhead(view, buffers.width, run.right - run.left);
   Float4 normal = run.start.normal, texDepth = run.start.texDepth;
   for (int32_t n = run.right - run.left; n > 0;
        n -= 4, view += 4, layers += 4 * kWeightedLayers) {
