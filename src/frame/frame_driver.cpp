@@ -3,8 +3,12 @@
 
 #include "frame/frame_driver.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #include "frame/motion_blur.h"
 #include "frame/shadow_pass.h"
@@ -35,19 +39,38 @@ struct RasterJob {
   const ShadowPoint* shadowPoints = nullptr;
 };
 
-// Clears the pixels and the depth entries of one band (every entry of each pixel).
+// Writes value into the count 16-byte groups of four entries at destination with streaming
+// stores, which write whole lines to memory without reading them into the cache first;
+// one fence at the end orders them before anything this thread does next (the release of
+// its band included). An unaligned destination is filled the ordinary way.
+void streamFillGroups(DepthEntry* destination, uint32_t count, DepthEntry value) {
+  if ((reinterpret_cast<uintptr_t>(destination) & 15) != 0) {
+    fillWords(destination, count * 4, value);
+    return;
+  }
+  __m128i* group = reinterpret_cast<__m128i*>(destination);
+  const __m128i four = _mm_set1_epi32(std::bit_cast<int32_t>(value.bits));
+  for (uint32_t i = 0; i < count; ++i) _mm_stream_si128(group + i, four);
+}
+
+// Clears the pixels and the depth entries of one band (every entry of each pixel). Four
+// depth entries a pixel (24 MB at 1520 x 980, more than the caches keep) are streamed.
 void clearBand(const RasterTarget& target, RasterBand band, bool view, bool depth,
                DepthEntry depthClear, uint32_t depthEntriesPerPixel) {
   const ptrdiff_t stride = target.width;
   const uint32_t columns = static_cast<uint32_t>(band.right - band.left);
+  const bool streamed = depthEntriesPerPixel == 4;
   for (int y = band.top; y < band.bottom; ++y) {
     const ptrdiff_t start = y * stride + band.left;
     if (view) fillWords(target.viewBuffer + start, columns, 0);
-    if (depth) {
+    if (depth && streamed) {
+      streamFillGroups(target.depthBuffer + start * 4, columns, depthClear);
+    } else if (depth) {
       fillWords(target.depthBuffer + start * depthEntriesPerPixel, columns * depthEntriesPerPixel,
                 depthClear);
     }
   }
+  if (depth && streamed) _mm_sfence();
 }
 
 void rasterWorker(void* context, int index) {
