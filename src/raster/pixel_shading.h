@@ -158,18 +158,24 @@ inline int depthPassBits(Float4 z, const DepthEntry* depth, int count) {
   const Float4 fv = _mm_sub_ps(vc, _mm_cvtepi32_ps(iv));
   alignas(16) int32_t index[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(_mm_slli_epi32(iv, 9), iu));
-  const uint32_t* t[4] = {texture + index[0], texture + index[1], texture + index[2],
-                          texture + index[3]};
-  const Int32x4 t00 = _mm_setr_epi32(static_cast<int32_t>(t[0][0]), static_cast<int32_t>(t[1][0]),
-                                     static_cast<int32_t>(t[2][0]), static_cast<int32_t>(t[3][0]));
-  const Int32x4 t10 = _mm_setr_epi32(static_cast<int32_t>(t[0][1]), static_cast<int32_t>(t[1][1]),
-                                     static_cast<int32_t>(t[2][1]), static_cast<int32_t>(t[3][1]));
-  const Int32x4 t01 =
-      _mm_setr_epi32(static_cast<int32_t>(t[0][512]), static_cast<int32_t>(t[1][512]),
-                     static_cast<int32_t>(t[2][512]), static_cast<int32_t>(t[3][512]));
-  const Int32x4 t11 =
-      _mm_setr_epi32(static_cast<int32_t>(t[0][513]), static_cast<int32_t>(t[1][513]),
-                     static_cast<int32_t>(t[2][513]), static_cast<int32_t>(t[3][513]));
+  // Each pixel's two texels of a row in one 64-bit load, then the same texel of the four
+  // pixels into one vector.
+  const auto pair = [&](int k, int row) {
+    return _mm_castsi128_ps(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texture + index[k] + row)));
+  };
+  const Float4 top01 = _mm_movelh_ps(pair(0, 0), pair(1, 0));  // t00 t10 of pixels 0 and 1
+  const Float4 top23 = _mm_movelh_ps(pair(2, 0), pair(3, 0));
+  const Float4 low01 = _mm_movelh_ps(pair(0, 512), pair(1, 512));  // t01 t11
+  const Float4 low23 = _mm_movelh_ps(pair(2, 512), pair(3, 512));
+  const auto evens = [](Float4 a, Float4 b) {
+    return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+  };
+  const auto odds = [](Float4 a, Float4 b) {
+    return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+  };
+  const Int32x4 t00 = evens(top01, top23), t10 = odds(top01, top23);
+  const Int32x4 t01 = evens(low01, low23), t11 = odds(low01, low23);
   const Float4 one = _mm_set1_ps(1.0f);
   const Float4 gu = _mm_sub_ps(one, fu), gv = _mm_sub_ps(one, fv);
   const Float4 w00 = _mm_mul_ps(gu, gv), w10 = _mm_mul_ps(fu, gv);
@@ -180,7 +186,8 @@ inline int depthPassBits(Float4 z, const DepthEntry* depth, int count) {
   };
   // The three channels written out, not a loop: the compiler kept a loop's sums on the stack.
   const auto weighted = [&](int shift) {
-    const Float4 sum = _mm_add_ps(_mm_mul_ps(w00, channel(t00, shift)), _mm_mul_ps(w10, channel(t10, shift)));
+    const Float4 sum =
+        _mm_add_ps(_mm_mul_ps(w00, channel(t00, shift)), _mm_mul_ps(w10, channel(t10, shift)));
     return _mm_add_ps(_mm_add_ps(sum, _mm_mul_ps(w01, channel(t01, shift))),
                       _mm_mul_ps(w11, channel(t11, shift)));
   };
@@ -219,11 +226,14 @@ inline void frontLighting16(const Normals4& n, Float4 front, const PixelLightTab
   Float4 blue = zero, green = zero, red = zero;
   for (const PixelLightLanes& light : table.lights) {
     const Float4 d = dot4(n, light.direction);
-    const Float4 d16 = power16(d);
+    // d^16 where the mask is set, else 0: times the (non-negative) specular colour, the
+    // same as masking each product.
+    const Float4 d16 = _mm_and_ps(front, power16(d));
     const Float4 lit = _mm_max_ps(d, zero);  // NaN gives 0
     const auto channel = [&](Float4 sum, int k) {
-      const Float4 s = _mm_and_ps(front, _mm_mul_ps(d16, light.specular[k]));
-      const Float4 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, light.diffuse[k]), s), light.ambient[k]);
+      const Float4 s = _mm_mul_ps(d16, light.specular[k]);
+      const Float4 c =
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, light.diffuse[k]), s), light.ambient[k]);
       return _mm_max_ps(sum, c);
     };
     blue = channel(blue, 0);
