@@ -134,16 +134,15 @@ inline Float4 layerWeight4(Float4 z, const Float4 layer[4], Float4& nearestAlone
                                                        const TexturedShadingTarget& target) {
   Float4 nearestAlone;
   const Float4 weight = layerWeight4(texDepth[2], layer, nearestAlone);
-  Float4 light[3], texel[3];
-  frontLighting16(renormalized({normal[0], normal[1], normal[2]}), nearestAlone,
-                  *target.shading.lights, light);
-  sampleBilinear4(texDepth[0], texDepth[1], target.texture, texel);
+  const Channels4 light = frontLighting16(renormalized({normal[0], normal[1], normal[2]}),
+                                          nearestAlone, *target.shading.lights);
+  const Channels4 texel = sampleBilinear4(texDepth[0], texDepth[1], target.texture);
   const auto byte = [&](Float4 l, Float4 t) {
     const Float4 colour = _mm_mul_ps(_mm_mul_ps(l, t), weight);
     return _mm_srli_epi32(roundClamped4(colour, 0.0f, 65535.0f), 8);
   };
-  return packPixels4(byte(light[0], texel[0]), byte(light[1], texel[1]),
-                     byte(light[2], texel[2]));
+  return packPixels4(byte(light.blue, texel.blue), byte(light.green, texel.green),
+                     byte(light.red, texel.red));
 }
 
 inline void weightedSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t xb,
