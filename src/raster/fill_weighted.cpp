@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "raster/fill_glass.h"
 #include "raster/walker_faces.h"
