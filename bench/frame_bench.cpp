@@ -94,6 +94,8 @@ BENCHMARK(RenderFrame)
     ->Args({17, 150, 200})
     ->Args({18, 40, 50})
     ->Args({18, 150, 200})
+    ->Args({19, 40, 50})
+    ->Args({19, 150, 200})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
