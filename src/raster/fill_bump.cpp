@@ -92,7 +92,7 @@ struct BumpGroup {
 
 // In every lane whose candidate is less than the stored depth the pixel and the depth are
 // written; a group whose four lanes all fail writes nothing and reads no map.
-inline void bumpGroupOfFour(uint32_t* view, DepthEntry* depth, const BumpGroup& g,
+[[gnu::always_inline]] inline void bumpGroupOfFour(uint32_t* view, DepthEntry* depth, const BumpGroup& g,
                             const uint8_t* bumpMap, const uint32_t* environmentMap) {
   const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
   if (laneBits4(pass) == 0) return;

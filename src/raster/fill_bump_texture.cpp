@@ -94,18 +94,13 @@ inline Int32x4 modulateBytes4(Int32x4 e, Int32x4 t) {
 
 // In every lane whose candidate is less than the stored depth the pixel and the depth are
 // written; a group whose four lanes all fail writes nothing and reads no map.
-inline void bumpTextureGroupOfFour(uint32_t* view, DepthEntry* depth, const BumpTextureGroup& g,
+[[gnu::always_inline]] inline void bumpTextureGroupOfFour(uint32_t* view, DepthEntry* depth, const BumpTextureGroup& g,
                                    const uint8_t* bumpMap, const uint32_t* environmentMap,
                                    const uint32_t* texture) {
   const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
   if (laneBits4(pass) == 0) return;
   const Int32x4 e = bumpedEnvironment4(g.ut, g.vt, g.ue, g.ve, bumpMap, environmentMap);
-  alignas(16) int32_t index[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(index), wrappedTexelIndex4(g.uc, g.vc));
-  const Int32x4 t = int4(static_cast<int32_t>(texture[index[0]]),
-                         static_cast<int32_t>(texture[index[1]]),
-                         static_cast<int32_t>(texture[index[2]]),
-                         static_cast<int32_t>(texture[index[3]]));
+  const Int32x4 t = texels4(texture, wrappedTexelIndex4(g.uc, g.vc));
   maskedStore4(view, modulateBytes4(e, t), pass);
   maskedStoreIntegerDepth4(depth, g.z, pass);
 }

@@ -72,6 +72,10 @@ TEST(BumpSpan, SlopesMoveTheEnvironmentLookupAndLeavingTheMapIsBlack) {
        200 * 256, 200 * 256, {{at(0, 0), 127}, {at(511, 0), 137}}, 150, 140},
       {"negative texture coordinates wrap", -256, 0, 100 * 256, 100 * 256,
        {{at(510, 511), 94}, {at(511, 510), 81}}, 117, 104},
+      {"row 1's first texel: its upper and left neighbours begin the map", 0, 256, 100 * 256,
+       100 * 256, {{at(511, 0), 90}, {at(0, 0), 60}}, 113, 83},
+      {"row 510's last texel: its lower neighbour ends the map", 511 * 256, 510 * 256, 100 * 256,
+       100 * 256, {{at(511, 511), 70}, {at(0, 511), 99}}, 78, 107},
   };
   const std::vector<uint32_t> environment = indexEnvironment();
   for (const Case& c : cases) {
