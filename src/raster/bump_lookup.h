@@ -135,6 +135,33 @@ inline Slopes4 innerSlopes4(Int32x4 texel, const uint8_t* bumpMap) {
   return _mm_and_si128(texels4(environmentMap, index), inside);
 }
 
+// Four interpolants at four consecutive pixels, from the first pixel's values c (one
+// interpolant a lane) and their per-pixel steps d: ramp[k] holds interpolant k at the pixels
+// 0..3 (c_k + j * d_k in lane j, wrapping), and multiple[m - 1] is m * d, the advance of all
+// four by m = 1..4 pixels.
+struct PixelRamps {
+  Int32x4 ramp[4];
+  Int32x4 multiple[4];
+};
+inline PixelRamps pixelRamps4(Int32x4 c, Int32x4 d) {
+  const Int32x4 d2 = add4(d, d);
+  const Int32x4 d3 = add4(d2, d);
+  const Int32x4 p1 = add4(c, d), p2 = add4(c, d2), p3 = add4(c, d3);
+  // The four pixels' vectors c, p1, p2, p3 transposed into one vector per interpolant.
+  const Int32x4 low01 = _mm_unpacklo_epi32(c, p1), low23 = _mm_unpacklo_epi32(p2, p3);
+  const Int32x4 high01 = _mm_unpackhi_epi32(c, p1), high23 = _mm_unpackhi_epi32(p2, p3);
+  return {{_mm_unpacklo_epi64(low01, low23), _mm_unpackhi_epi64(low01, low23),
+           _mm_unpacklo_epi64(high01, high23), _mm_unpackhi_epi64(high01, high23)},
+          {d, d2, d3, add4(d2, d2)}};
+}
+
+// Lane k of v in every lane.
+template <int k>
+inline Int32x4 broadcastLane4(Int32x4 v) {
+  static_assert(k >= 0 && k < 4);
+  return _mm_shuffle_epi32(v, k * 0x55);
+}
+
 // Lane-wise a + b * k (wrapping), for the whole-row and whole-pixel advances; SSE3 has no
 // 32-bit lane product.
 inline Int32x4 addMultiple4(Int32x4 a, Int32x4 b, int32_t k) {

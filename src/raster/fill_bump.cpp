@@ -148,22 +148,21 @@ inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const BumpEnd
     return;
   }
   // Four pixels at a time, each coordinate in its own vector of four pixels.
-  const int32_t dut = int32Lane<0>(step), dvt = int32Lane<1>(step);
-  const int32_t due = int32Lane<2>(step), dve = int32Lane<3>(step);
-  BumpGroup g{ramp4(z, dz), ramp4(int32Lane<0>(coords), dut), ramp4(int32Lane<1>(coords), dvt),
-              ramp4(int32Lane<2>(coords), due), ramp4(int32Lane<3>(coords), dve)};
-  const BumpGroup groupStep{splat4(4 * dz), splat4(4 * dut), splat4(4 * dvt), splat4(4 * due),
-                            splat4(4 * dve)};
+  const PixelRamps ramps = pixelRamps4(coords, step);
+  const Int32x4 four = ramps.multiple[3];
+  BumpGroup g{ramp4(z, dz), ramps.ramp[0], ramps.ramp[1], ramps.ramp[2], ramps.ramp[3]};
+  const BumpGroup groupStep{splat4(4 * dz), broadcastLane4<0>(four), broadcastLane4<1>(four),
+                            broadcastLane4<2>(four), broadcastLane4<3>(four)};
   for (;;) {
     bumpGroupOfFour(view, depth, g, bumpMap, environmentMap);
     count -= 4;
     if (count == 0) return;
     if (count < 4) {
-      const int32_t k = count;
-      const BumpGroup last{add4(g.z, splat4(k * dz)), add4(g.ut, splat4(k * dut)),
-                           add4(g.vt, splat4(k * dvt)), add4(g.ue, splat4(k * due)),
-                           add4(g.ve, splat4(k * dve))};
-      bumpGroupOfFour(view + k, depth + k, last, bumpMap, environmentMap);
+      const Int32x4 k = ramps.multiple[count - 1];
+      const BumpGroup last{add4(g.z, splat4(count * dz)), add4(g.ut, broadcastLane4<0>(k)),
+                           add4(g.vt, broadcastLane4<1>(k)), add4(g.ue, broadcastLane4<2>(k)),
+                           add4(g.ve, broadcastLane4<3>(k))};
+      bumpGroupOfFour(view + count, depth + count, last, bumpMap, environmentMap);
       return;
     }
     view += 4;

@@ -151,34 +151,34 @@ inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const 
     }
     return;
   }
-  // Four pixels at a time, each value in its own vector of four pixels.
-  const int32_t dut = int32Lane<0>(step), dvt = int32Lane<1>(step);
-  const int32_t due = int32Lane<2>(step), dve = int32Lane<3>(step);
-  const int32_t dz = int32Lane<1>(restStep), duc = int32Lane<2>(restStep),
-                dvc = int32Lane<3>(restStep);
-  BumpTextureGroup g{ramp4(int32Lane<1>(rest), dz),   ramp4(int32Lane<0>(coords), dut),
-                     ramp4(int32Lane<1>(coords), dvt), ramp4(int32Lane<2>(coords), due),
-                     ramp4(int32Lane<3>(coords), dve), ramp4(int32Lane<2>(rest), duc),
-                     ramp4(int32Lane<3>(rest), dvc)};
-  const auto advanced = [](const BumpTextureGroup& from, int32_t k, int32_t dz, int32_t dut,
-                           int32_t dvt, int32_t due, int32_t dve, int32_t duc, int32_t dvc) {
-    return BumpTextureGroup{add4(from.z, splat4(k * dz)),   add4(from.ut, splat4(k * dut)),
-                            add4(from.vt, splat4(k * dvt)), add4(from.ue, splat4(k * due)),
-                            add4(from.ve, splat4(k * dve)), add4(from.uc, splat4(k * duc)),
-                            add4(from.vc, splat4(k * dvc))};
+  // Four pixels at a time, each value in its own vector of four pixels (the x lane's ramp
+  // is not used).
+  const PixelRamps coordRamps = pixelRamps4(coords, step);
+  const PixelRamps restRamps = pixelRamps4(rest, restStep);
+  BumpTextureGroup g{restRamps.ramp[1],  coordRamps.ramp[0], coordRamps.ramp[1],
+                     coordRamps.ramp[2], coordRamps.ramp[3], restRamps.ramp[2],
+                     restRamps.ramp[3]};
+  // The values of g advanced by m pixels, m = 1..4.
+  const auto advanced = [&](const BumpTextureGroup& from, int m) {
+    const Int32x4 c = coordRamps.multiple[m - 1];
+    const Int32x4 r = restRamps.multiple[m - 1];
+    return BumpTextureGroup{add4(from.z, broadcastLane4<1>(r)),  add4(from.ut, broadcastLane4<0>(c)),
+                            add4(from.vt, broadcastLane4<1>(c)), add4(from.ue, broadcastLane4<2>(c)),
+                            add4(from.ve, broadcastLane4<3>(c)), add4(from.uc, broadcastLane4<2>(r)),
+                            add4(from.vc, broadcastLane4<3>(r))};
   };
   for (;;) {
     bumpTextureGroupOfFour(view, depth, g, bumpMap, environmentMap, texture);
     count -= 4;
     if (count == 0) return;
     if (count < 4) {
-      const BumpTextureGroup last = advanced(g, count, dz, dut, dvt, due, dve, duc, dvc);
+      const BumpTextureGroup last = advanced(g, count);
       bumpTextureGroupOfFour(view + count, depth + count, last, bumpMap, environmentMap, texture);
       return;
     }
     view += 4;
     depth += 4;
-    g = advanced(g, 4, dz, dut, dvt, due, dve, duc, dvc);
+    g = advanced(g, 4);
   }
 }
 
