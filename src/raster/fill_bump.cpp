@@ -95,10 +95,10 @@ struct BumpGroup {
 [[gnu::always_inline]] inline void bumpGroupOfFour(uint32_t* view, DepthEntry* depth, const BumpGroup& g,
                             const uint8_t* bumpMap, const uint32_t* environmentMap) {
   const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
-  if (laneBits4(pass) == 0) return;
+  const int passing = laneBits4(pass);
+  if (passing == 0) return;
   const Int32x4 pixels = bumpedEnvironment4(g.ut, g.vt, g.ue, g.ve, bumpMap, environmentMap);
-  maskedStore4(view, pixels, pass);
-  maskedStoreIntegerDepth4(depth, g.z, pass);
+  storeWhereDepthPasses(view, depth, pixels, g.z, pass, passing);
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.

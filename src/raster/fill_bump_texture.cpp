@@ -98,11 +98,11 @@ inline Int32x4 modulateBytes4(Int32x4 e, Int32x4 t) {
                                    const uint8_t* bumpMap, const uint32_t* environmentMap,
                                    const uint32_t* texture) {
   const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
-  if (laneBits4(pass) == 0) return;
+  const int passing = laneBits4(pass);
+  if (passing == 0) return;
   const Int32x4 e = bumpedEnvironment4(g.ut, g.vt, g.ue, g.ve, bumpMap, environmentMap);
   const Int32x4 t = texels4(texture, wrappedTexelIndex4(g.uc, g.vc));
-  maskedStore4(view, modulateBytes4(e, t), pass);
-  maskedStoreIntegerDepth4(depth, g.z, pass);
+  storeWhereDepthPasses(view, depth, modulateBytes4(e, t), g.z, pass, passing);
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
