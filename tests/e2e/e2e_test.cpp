@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,9 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "panel/control_table.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using karvex::ButtonId;
+using karvex::ControlButton;
 
 const std::string kBinary = KARVEX_PROGRAM;
 const fs::path kSamples = fs::path(KARVEX_SOURCE_DIR) / "samples";
@@ -550,4 +557,364 @@ TEST_F(Karvex, SameScriptGivesIdenticalImages) {
   EXPECT_TRUE(readFile(file("phong.png")) == phong);
 }
 
+// The client point of a button's middle, for a "click" line of a script.
+std::string clickOn(ButtonId id) {
+  const ControlButton b = karvex::defaultControlTable().button(id);
+  return "click " + std::to_string(kPanelX + (b.left + b.right) / 2) + " " +
+         std::to_string((b.top + b.bottom) / 2) + "\n";
+}
+
+// An open tube of 12 segments by 3 rings as an ASC file, whose seam column is written twice
+// (vertices 12, 25, 38 and 51 repeat 0, 13, 26 and 39), plus one vertex that no face uses.
+std::string seamedTubeAsc() {
+  constexpr int columns = 13, rings = 4;
+  std::string text = "Named Object: \"Tube\"\nTri-mesh, Vertices: 53 Faces: 72\nVertex list:\n";
+  const double twoPi = 6.283185307179586;
+  for (int r = 0; r < rings; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const double a = twoPi * (c % 12) / 12;
+      char line[128];
+      std::snprintf(line, sizeof line, "Vertex %d: X: %.6f Y: %.6f Z: %.6f\n", r * columns + c,
+                    std::cos(a), r * 0.5, std::sin(a));
+      text += line;
+    }
+  }
+  text += "Vertex 52: X: 0.0 Y: 0.75 Z: 0.0\nFace list:\n";
+  int face = 0;
+  for (int r = 0; r + 1 < rings; ++r) {
+    for (int c = 0; c + 1 < columns; ++c) {
+      const int a = r * columns + c, b = a + 1, d = a + columns, e = d + 1;
+      text += "Face " + std::to_string(face++) + ": A:" + std::to_string(a) + " B:" +
+              std::to_string(d) + " C:" + std::to_string(e) + "\n";
+      text += "Face " + std::to_string(face++) + ": A:" + std::to_string(a) + " B:" +
+              std::to_string(e) + " C:" + std::to_string(b) + "\n";
+    }
+  }
+  return text;
+}
+
+TEST_F(Karvex, CleanUpButtonsWeldTheSeamAndDropTheLooseVertex) {
+  writeFile(file("tube.asc"), seamedTubeAsc());
+  struct Case {
+    std::string clicks;
+    int vertices;
+  };
+  const Case cases[] = {
+      {"", 53},
+      {clickOn(karvex::kRemoveRedundant), 49},  // the four seam vertices
+      {clickOn(karvex::kRemoveUnused), 52},
+      {clickOn(karvex::kRemoveRedundant) + clickOn(karvex::kRemoveUnused), 48},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = runScript("key Space 2\n" + c.clicks + "wait 2\nview tube.png\n",
+                                       file("tube.asc").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(firstLine(result.out), meshLine(c.vertices, 72)) << c.clicks;
+    EXPECT_GT(countColours(png("tube.png")).nonBlack, 1000u) << c.clicks;
+  }
+}
+
+TEST_F(Karvex, BezierSurfaceShowsTheTeapot) {
+  // "bezier sr." to "pot", flat shading.
+  const RunResult result = runScript(
+      clickOn(karvex::kBezierSurface) + "key Space 2\nwait 3\nview pot.png\n" +
+          clickOn(karvex::kBezierSurface) + clickOn(karvex::kBezierSurface) + "wait 1\n",
+      samplePath(kRing));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(firstLine(result.out), meshLine(1022, 2048)) << "the teaspoon last";
+  const Image pot = png("pot.png");
+  ASSERT_EQ(pot.width, kViewWidth);
+  const ColourCount count = countColours(pot);
+  EXPECT_GT(count.nonBlack, count.total / 20) << "the teapot covers a good part of the view";
+  EXPECT_GE(count.colours.size(), 16u) << "faces shaded by their orientation";
+  // The view's middle row crosses the pot's body.
+  EXPECT_NE(pot.at(kViewWidth / 2, kViewHeight / 2), kBlack);
+}
+
+// A flat kite in the xy plane, already in the unit box. Its vertex 4, (0, 0.5, 0), lies on
+// the y axis, so the first rotation steps about y leave it at view (200, 375).
+const char* const kKiteAsc =
+    "Named Object: \"Kite\"\n"
+    "Tri-mesh, Vertices: 5 Faces: 3\n"
+    "Vertex list:\n"
+    "Vertex 0: X: 0.0 Y: -1.0 Z: 0.0\n"
+    "Vertex 1: X: -0.5 Y: 0.0 Z: 0.0\n"
+    "Vertex 2: X: 0.5 Y: 0.0 Z: 0.0\n"
+    "Vertex 3: X: 0.0 Y: 1.0 Z: 0.0\n"
+    "Vertex 4: X: 0.0 Y: 0.5 Z: 0.0\n"
+    "Face list:\n"
+    "Face 0: A: 0 B: 2 C: 1 AB:1 BC:1 CA:1\n"
+    "Face 1: A: 1 B: 2 C: 4 AB:1 BC:1 CA:1\n"
+    "Face 2: A: 4 B: 2 C: 3 AB:1 BC:1 CA:1\n";
+
+constexpr uint32_t kYellow = 0xFFFF00;
+
+// The X of "Vertex N:" in a saved object.asc, or NaN when there is no such line.
+double savedVertexX(const std::string& asc, int n) {
+  const std::string tag = "Vertex  " + std::to_string(n) + ":  X:";
+  const size_t at = asc.find(tag);
+  if (at == std::string::npos) return std::nan("");
+  return std::stod(asc.substr(at + tag.size()));
+}
+
+TEST_F(Karvex, DraggingAVertexMarkerMovesTheVertex) {
+  writeFile(file("kite.asc"), kKiteAsc);
+  const RunResult result = runScript(
+      "key Space 2      # Flat Shading\n"
+      "key V            # edit mesh. vert: markers, no more rotation\n"
+      "wait 2\n"
+      "view before.png\n"
+      "ldown 201 405    # press at view (200, 375): vertex 4's marker\n"
+      "move 260 405     # the drag point (260, 375)\n"
+      "wait 1\n"
+      "view during.png\n"
+      "lup 260 405\n"
+      "wait 2\n"
+      "view after.png\n"
+      "key F8\n"
+      "wait 1\n",
+      file("kite.asc").string());
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Image before = png("before.png"), during = png("during.png"), after = png("after.png");
+  ASSERT_EQ(before.width, kViewWidth);
+  EXPECT_EQ(before.at(200, 375), kYellow);
+  EXPECT_NE(before.at(260, 375), kYellow);
+  for (const Image* image : {&during, &after}) {
+    EXPECT_EQ(image->at(260, 375), kYellow);
+    EXPECT_EQ(image->at(257, 372), kYellow);  // the 6 x 6 square (257, 372) .. (262, 377)
+    EXPECT_NE(image->at(200, 375), kYellow);
+  }
+  // The saved view positions: vertex 4 moved 60 pixels across, the others stayed.
+  const std::string asc = readFile(file("object.asc"));
+  EXPECT_NEAR(savedVertexX(asc, 4), 260.0, 1e-3);
+  EXPECT_NEAR(savedVertexX(asc, 0), 200.0, 1e-3);
+}
+
+TEST_F(Karvex, DoTriangSplitsTheFacesReachingIntoTheArea) {
+  writeFile(file("kite.asc"), kKiteAsc);
+  // The whole kite but its top and bottom vertex lies inside the initial area: all three
+  // faces split, 5 + 7 edge midpoints.
+  const RunResult whole = runScript("wait 1\nkey T\nwait 1\n", file("kite.asc").string());
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(firstLine(whole.out), meshLine(12, 12));
+
+  // Corner A dragged from (7, 7) to (150, 300): only vertex 4 at (200, 375) is inside, so
+  // only its two faces split.
+  const RunResult part = runScript(
+      "key W            # set t.area on\n"
+      "wait 1\n"
+      "ldown 8 37       # on corner A's handle at view (7, 7)\n"
+      "move 151 330\n"
+      "lup 151 330\n"
+      "wait 1\n"
+      "view area.png\n"
+      "key T\n"
+      "wait 1\n",
+      file("kite.asc").string());
+  ASSERT_EQ(part.status, 0) << part.err;
+  EXPECT_EQ(firstLine(part.out), meshLine(10, 9));
+  const Image area = png("area.png");
+  EXPECT_EQ(area.at(150, 300), kYellow);      // handle A
+  EXPECT_EQ(area.at(393, 493), kYellow);      // handle B
+  EXPECT_EQ(area.at(250, 300), kGreen);       // the outline's top edge
+  EXPECT_EQ(area.at(393, 400), kGreen);       // its right edge
+  EXPECT_NE(area.at(7, 7), kYellow);          // nothing left at A's old place
+}
+
+TEST_F(Karvex, DoDisplMovesTheVerticesByTheTexture) {
+  // Stopped after one step; saved with and without displacement by the stripe texture,
+  // and by a white texture, which "set t. col" on "whit" leaves alone.
+  const std::string start = "key F11\nwait 1\n";
+  ASSERT_EQ(runScript(start + "key F8\nwait 1\n", samplePath(kTorusKnot)).status, 0);
+  const std::string plain = readFile(file("object.asc"));
+  ASSERT_EQ(runScript(start + "key D\nkey F8\nwait 1\n", samplePath(kTorusKnot)).status, 0);
+  const std::string displaced = readFile(file("object.asc"));
+  ASSERT_EQ(runScript(start + "key F7 2\nkey D\nkey F8\nwait 1\n", samplePath(kTorusKnot)).status,
+            0);
+  const std::string white = readFile(file("object.asc"));
+  ASSERT_FALSE(plain.empty());
+  EXPECT_NE(displaced, plain);
+  EXPECT_EQ(white, plain);
+}
+
+// The curve editor: 400 x 400 at (400, 100) of the client area on the 800 x 600 screen.
+constexpr int kEditorX = 400, kEditorY = 100, kEditorSide = 400;
+constexpr uint32_t kEditorGrey = 0x1F1F1F, kMarkerRed = 0xFF0000, kMarkerCyan = 0x00FFFF;
+
+// The bounding box of the pixels of one colour in a rectangle; empty when there is none.
+struct Box {
+  int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;
+  bool empty() const { return x2 < 0; }
+  bool operator==(const Box&) const = default;
+};
+Box boxOf(const Image& image, uint32_t colour, int x0, int y0, int x1, int y1) {
+  Box box;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (image.at(x, y) != colour) continue;
+      box = {std::min(box.x1, x), std::min(box.y1, y), std::max(box.x2, x), std::max(box.y2, y)};
+    }
+  }
+  return box;
+}
+
+TEST_F(Karvex, GeneratedObjectsShowTheEditorWithItsMarkers) {
+  struct Case {
+    int presses;  // of "cur object" from "file"
+    int vertices, faces;
+  };
+  const Case cases[] = {{3, 288, 528}, {4, 264, 456}, {5, 288, 504}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.presses);
+    const RunResult result = runScript(
+        "key Space 2\nkey F2 " + std::to_string(c.presses) + "\nwait 2\nshot shot.png\n",
+        samplePath(kSpheres));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(firstLine(result.out), meshLine(c.vertices, c.faces));
+    const Image shot = png("shot.png");
+    ASSERT_EQ(shot.height, kClientHeight);
+    const ColourCount editor =
+        countColours(shot, kEditorX, kEditorY, kEditorX + kEditorSide, kEditorY + kEditorSide);
+    for (uint32_t colour : {kEditorGrey, kMarkerRed, kMarkerCyan, kGreen, kWhite}) {
+      EXPECT_TRUE(editor.colours.contains(colour)) << std::hex << colour;
+    }
+    // Axis handle A at (15, 15): its marker is (10, 13) .. (14, 17).
+    EXPECT_EQ(shot.at(kEditorX + 12, kEditorY + 15), kMarkerCyan);
+    // Nothing below the editor; the current segment outlined in green in the view.
+    EXPECT_EQ(countColours(shot, kEditorX, kEditorY + kEditorSide, kScreenWidth, kClientHeight)
+                  .nonBlack,
+              0u);
+    EXPECT_FALSE(boxOf(shot, kGreen, 0, 30, kViewWidth, 30 + kViewHeight).empty());
+  }
+}
+
+// The rotation is stopped ("run / stop", F11), so only the drags change the view.
+const std::string kStoppedRevolution = "key Space 2\nkey F11\nkey F2 3\nwait 2\n";
+
+TEST_F(Karvex, ProfileAndAxisDragsRebuildTheObjectAtOnce) {
+  // Headless runs repeat their random numbers: the first run finds a profile point's
+  // marker, the second drags it.
+  ASSERT_EQ(runScript(kStoppedRevolution + "shot editor.png\n", samplePath(kSpheres)).status, 0);
+  const Image editor = png("editor.png");
+  int pressX = -1, pressY = -1;  // the first red pixel: part of some profile point's marker
+  for (int y = kEditorY; y < kEditorY + kEditorSide && pressX < 0; ++y) {
+    for (int x = kEditorX; x < kEditorX + kEditorSide && pressX < 0; ++x) {
+      if (editor.at(x, y) == kMarkerRed) pressX = x, pressY = y;
+    }
+  }
+  ASSERT_GE(pressX, 0);
+  const int toX = pressX - kEditorX < 200 ? kEditorX + 350 : kEditorX + 50;
+  const int toY = pressY - kEditorY < 200 ? kEditorY + 330 : kEditorY + 40;
+  auto dragLine = [](int x0, int y0, int x1, int y1) {
+    return "ldown " + std::to_string(x0) + " " + std::to_string(y0) + "\nmove " +
+           std::to_string(x1) + " " + std::to_string(y1) + "\nlup " + std::to_string(x1) + " " +
+           std::to_string(y1) + "\nwait 2\n";
+  };
+  const RunResult result = runScript(
+      kStoppedRevolution + "shot start.png\nview before.png\nwait 2\nview still.png\n" +
+          dragLine(pressX, pressY, toX, toY) + "view point.png\nshot moved.png\n" +
+          dragLine(kEditorX + 27, kEditorY + 30, kEditorX + 120, kEditorY + 60) +
+          "view axis.png\nshot axis_editor.png\n",
+      samplePath(kSpheres));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(firstLine(result.out), meshLine(288, 528));
+  const Image before = png("before.png"), point = png("point.png"), axis = png("axis.png");
+  EXPECT_EQ(png("start.png"), editor) << "the same profile in both runs";
+  EXPECT_EQ(png("still.png"), before);
+  EXPECT_NE(point, before);
+  EXPECT_NE(axis, point);
+  // The dragged markers are drawn where they were left.
+  EXPECT_EQ(png("moved.png").at(toX - 3, toY), kMarkerRed);
+  EXPECT_EQ(png("axis_editor.png").at(kEditorX + 117, kEditorY + 60), kMarkerCyan);
+}
+
+TEST_F(Karvex, SegmentTurnAndCurSegmChangeTheOutlinedSegment) {
+  const RunResult result = runScript(kStoppedRevolution +
+                                         "view before.png\n"
+                                         "ldown 200 200\nmove 300 150\nlup 300 150\nwait 2\n"
+                                         "view turned.png\n"
+                                         "key F9\nwait 2\nview second.png\n",
+                                     samplePath(kSpheres));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Image before = png("before.png"), turned = png("turned.png"), second = png("second.png");
+  EXPECT_NE(turned, before);
+  const Box first = boxOf(turned, kGreen, 0, 0, kViewWidth, kViewHeight);
+  const Box other = boxOf(second, kGreen, 0, 0, kViewWidth, kViewHeight);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(other.empty());
+  EXPECT_NE(first, other) << "the outline moves to segment 1";
+}
+
+TEST_F(Karvex, NextModelEditShowsAndDragsTheMergedObjectHandles) {
+  const RunResult result = runScript(
+      "key Space 2\nkey F11\nkey M\nopen " + samplePath(kSpheres) +
+          "\nwait 2\nkey 0x16\nwait 1\nshot handles.png\nview before.png\n"
+          "ldown 597 300\nmove 650 250\nlup 650 250\nwait 2\nview after.png\nshot moved.png\n",
+      samplePath(kSpheres));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Image handles = png("handles.png");
+  EXPECT_EQ(handles.at(kEditorX + 197, kEditorY + 200), kMarkerCyan);  // handle 1
+  EXPECT_EQ(handles.at(kEditorX + 2, kEditorY + 200), 0xFF00FFu);      // handle 2
+  EXPECT_EQ(handles.at(kEditorX + 387, kEditorY + 200), 0xFFFF00u);    // handle 3
+  EXPECT_EQ(png("moved.png").at(647, 250), kMarkerCyan);
+  EXPECT_NE(png("after.png"), png("before.png")) << "the merged object moved";
+}
+
 }  // namespace
+
+// The long pipe: "edit" shows the path (white curve, green polygon, yellow markers) instead
+// of the mesh, a control point drags with the left button, "calc" sweeps the tube along the
+// edited curve and "off" brings back the file object.
+TEST_F(Karvex, LongPipePathEditsAndBuildsTheTube) {
+  const std::string edit =
+      "key Space 2      # Flat Shading\n"
+      "key P            # Long pipe: edit\n"
+      "wait 2\n"
+      "view edit.png\n"
+      "ldown 201 280    # press at view (200, 250): control point 0's marker\n"
+      "move 301 280\n"
+      "wait 1\n"
+      "lup 301 280\n"
+      "wait 2\n"
+      "view moved.png\n"
+      "key P            # calc\n"
+      "wait 2\n"
+      "view tube.png\n";
+  const RunResult result = runScript(edit, samplePath(kRing));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Image editing = png("edit.png"), moved = png("moved.png"), tube = png("tube.png");
+  ASSERT_EQ(editing.width, kViewWidth);
+  // Without rotation, point 0 (the origin) lies at the view centre.
+  EXPECT_EQ(editing.at(200, 250), kYellow);
+  const ColourCount colours = countColours(editing);
+  EXPECT_TRUE(colours.colours.count(kWhite));
+  EXPECT_TRUE(colours.colours.count(kGreen));
+  EXPECT_EQ(colours.colours.size(), 4u);  // black, white, green and yellow only
+  // The dragged marker stays where it was released.
+  EXPECT_EQ(moved.at(301, 250), kYellow);
+  EXPECT_NE(moved.at(200, 250), kYellow);
+  EXPECT_GT(countColours(tube).nonBlack, 1000u);
+  // s = 8, Bezier, q = 12: 84 rings of four.
+  EXPECT_EQ(firstLine(result.out), meshLine(336, 656));
+
+  const RunResult off = runScript(edit + "key P            # off\nwait 1\n", samplePath(kRing));
+  ASSERT_EQ(off.status, 0) << off.err;
+  EXPECT_EQ(firstLine(off.out), meshLine(kRing.vertices, kRing.faces));
+}
+
+// "b. derives" on: the teapot's control net, green lines and yellow markers, over the flat
+// shaded pot; off again: none.
+TEST_F(Karvex, ControlNetOverlaysTheTeapot) {
+  const RunResult result = runScript(
+      clickOn(karvex::kBezierSurface) + "key Space 2\nkey F11\nwait 2\nview plain.png\n" +
+          "key E\nwait 1\nview net.png\nkey E\nwait 1\nview off.png\n",
+      samplePath(kRing));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const ColourCount plain = countColours(png("plain.png")), net = countColours(png("net.png"));
+  EXPECT_FALSE(plain.colours.count(kYellow));
+  EXPECT_TRUE(net.colours.count(kYellow));
+  EXPECT_TRUE(net.colours.count(kGreen));
+  EXPECT_EQ(png("off.png"), png("plain.png"));
+}
