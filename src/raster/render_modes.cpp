@@ -3,6 +3,8 @@
 #include "raster/render_modes.h"
 
 #include "raster/fill_bilinear_phong.h"
+#include "raster/fill_bump.h"
+#include "raster/fill_bump_texture.h"
 #include "raster/fill_env_texture.h"
 #include "raster/fill_flat.h"
 #include "raster/fill_flat_float.h"
@@ -36,11 +38,11 @@ constexpr RenderModeInfo kModes[kRenderModeCount] = {
     {"Flat Shading                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawFlatShadedFaces},
     {"Gouraud Shading                     ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawGouraudShadedFaces},
     {"Spherical Environment Mapping       ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawEnvironmentMappedFaces},
-    {"Bump Mapping                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
+    {"Bump Mapping                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawBumpMappedFaces},
     {"Texture Maping                      ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawTextureMappedFaces},
     {"Gouraud Shading and Texture Mapping ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawLitTextureFaces},
     {"Double Texture Mapping              ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawEnvTextureFaces},
-    {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
+    {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawBumpTextureFaces},
     {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  drawGouraudShadedLines},
     {"Flat Shading with Float zBuffer     ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  drawFlatFloatDepthFaces},
     {"Textured Line - Env. Mapping        ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  drawEnvironmentMappedLines},
