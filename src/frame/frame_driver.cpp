@@ -101,9 +101,6 @@ void runPrePass(PrePass pass, const RasterScene& scene, const RasterTarget& targ
     case PrePass::FourNearestDepths:
       drawFourNearestDepths(scene, target);
       break;
-    // Not part of the program yet: the fragment lists of depth peeling.
-    case PrePass::FragmentLists:
-      break;
   }
 }
 
@@ -178,12 +175,15 @@ void renderFrame(FrameContext& frame) {
     roundScreenPoints(mesh.screenVertices.data(), count, surfaces.screenPoints.data());
   }
 
-  // The pre-passes over view pixels (fragment lists, nearest depths), over the clears above.
+  // The pre-passes over view pixels (nearest depths), over the clears above. Depth peeling
+  // counts its coverage and lays out its fragment lists on each quadrant worker.
   const RasterScene scene{renderMode, &mesh, surfaces.screenPoints.data(),
                           frame.maps->textureImage.data(), frame.maps->environmentMap.data(),
                           frame.maps->lightMap.data(), frame.maps->bumpMap.data(), frame.lights};
   const RasterTarget target{surfaces.viewBuffer.data(), surfaces.depthBuffer.data(),
-                            surfaces.width, surfaces.height};
+                            surfaces.width, surfaces.height,
+                            {surfaces.coverageCounts.data(), surfaces.fragmentListStart.data(),
+                             surfaces.fragmentStore.data()}};
   if (mode.prePass != PrePass::ShadowBackdrop) runPrePass(mode.prePass, scene, target);
 
   // Rasterization: one worker per band of a split layout (runWorkers returns when all have

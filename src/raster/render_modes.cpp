@@ -5,6 +5,7 @@
 #include "raster/fill_bilinear_phong.h"
 #include "raster/fill_bump.h"
 #include "raster/fill_bump_texture.h"
+#include "raster/fill_depth_peeling.h"
 #include "raster/fill_env_texture.h"
 #include "raster/fill_flat.h"
 #include "raster/fill_flat_float.h"
@@ -54,7 +55,7 @@ constexpr RenderModeInfo kModes[kRenderModeCount] = {
     {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawGlassOverNearestDepths},
     {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawGlassTextureOverNearestDepths},
     {"Weighted transparency               ", kFloat, kFloatFar, 4, kQuads,  kBand,  PrePass::None,              true,  drawWeightedOverFourNearestDepths},
-    {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::FragmentLists,     false, nullptr},
+    {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  depthPeelWorker},
 };
 
 constexpr bool nameIsPadded(const char* name) {

@@ -221,6 +221,8 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 
 TEST_F(Karvex, RenderModesDrawTheirOwnKindOfPixels) {
   const RunResult result = runScript(
+      "wait 1          # the starting mode 20: Depth peeling transparency\n"
+      "view mode20.png\n"
       "key Space 2     # 20 -> 0 -> 1: Flat Shading\n"
       "view mode1.png\n"
       "key Space 12    # 13: green lines without depth\n"
@@ -229,6 +231,10 @@ TEST_F(Karvex, RenderModesDrawTheirOwnKindOfPixels) {
       "view mode14.png\n",
       samplePath(kTorusKnot));
   ASSERT_EQ(result.status, 0) << result.err;
+
+  const ColourCount peeled = countColours(png("mode20.png"));
+  EXPECT_GT(peeled.nonBlack, peeled.total / 50) << "the knot shows from the first frames";
+  EXPECT_GE(peeled.colours.size(), 100u) << "lit, textured, transparent layers";
 
   const Image flat = png("mode1.png");
   ASSERT_EQ(flat.width, kViewWidth);

@@ -64,6 +64,7 @@ const ReferenceFrame kFrames[] = {
     {"0023_shadow_spot_light_torus_knot", 0},
     {"0004_bump_torus_knot", 4, true},
     {"0008_bump_texture_torus_knot", 8, true},
+    {"0020_depth_peeling_torus_knot", 20},
 };
 
 std::string referencePath(const char* name, const char* extension = ".png") {
