@@ -14,7 +14,9 @@
 #include "bench_meshes.h"
 #include "frame/frame_driver.h"
 #include "frame/geometry.h"
+#include "maps/bump_map.h"
 #include "maps/lights.h"
+#include "maps/random.h"
 #include "maps/textures.h"
 #include "mesh/mesh.h"
 #include "shell/platform/posix_worker_threads.h"
@@ -41,6 +43,10 @@ struct BenchFrame {
     normalizeShadowPlane(lights);
     buildLightMap(lights, maps.lightMap.data());
     buildEnvironmentMap(lights, maps.environmentMap.data());
+    // The bump map of the default "bumps" ("rand"), from a fixed seed.
+    RandomState random;
+    seedRandom(random, 0x2F1D);
+    makeBumpMap(maps.bumpMap.data(), BumpSource::Random, nullptr, random);
     makeStripeTexture(maps.textureImage.data());
     controls.button(kDrawModel).currentOption = static_cast<uint8_t>(renderMode);
     view.rotationStepX = 40;  // tilted, so the torus shows its hole and its side
@@ -95,12 +101,16 @@ BENCHMARK(RenderFrame)
     ->Args({2, 150, 200})
     ->Args({3, 40, 50})
     ->Args({3, 150, 200})
+    ->Args({4, 40, 50})
+    ->Args({4, 150, 200})
     ->Args({5, 40, 50})
     ->Args({5, 150, 200})
     ->Args({6, 40, 50})
     ->Args({6, 150, 200})
     ->Args({7, 40, 50})
     ->Args({7, 150, 200})
+    ->Args({8, 40, 50})
+    ->Args({8, 150, 200})
     ->Args({9, 40, 50})
     ->Args({9, 150, 200})
     ->Args({10, 40, 50})
@@ -121,6 +131,8 @@ BENCHMARK(RenderFrame)
     ->Args({17, 150, 200})
     ->Args({18, 40, 50})
     ->Args({18, 150, 200})
+    ->Args({19, 40, 50})
+    ->Args({19, 150, 200})
     ->Args({20, 40, 50})
     ->Args({20, 150, 200})
     ->Unit(benchmark::kMillisecond)

@@ -253,6 +253,18 @@ TEST_F(Karvex, RenderModesDrawTheirOwnKindOfPixels) {
   EXPECT_LE(nodes.nonBlack, static_cast<size_t>(kTorusKnot.vertices)) << "one pixel per vertex";
 }
 
+TEST_F(Karvex, WeightedTransparencyIsReachedWithSpaceAndDrawsTheObject) {
+  const RunResult result = runScript(
+      "key Space 20    # 20 -> 0 -> ... -> 19: Weighted transparency\n"
+      "wait 2\n"
+      "view mode19.png\n",
+      samplePath(kTorusKnot));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const ColourCount weighted = countColours(png("mode19.png"));
+  EXPECT_GT(weighted.nonBlack, weighted.total / 50) << "the knot covers part of the view";
+  EXPECT_GE(weighted.colours.size(), 8u) << "layers add up to many colours";
+}
+
 TEST_F(Karvex, EveryModeAndEveryHotkeyRunsCleanly) {
   // Two frames in each render mode, then every button's hotkey a few times round, the
   // shapes of "cur object" and "bezier sr.", the long pipe, and the mouse drags.

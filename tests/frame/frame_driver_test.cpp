@@ -441,7 +441,10 @@ TEST(RenderModeTable, BandsWorkersAndImagesOfEveryMode) {
         for (int x = 0; x < kWidth; ++x) {
           const bool in = y >= band.top && y < band.bottom && x >= band.left && x < band.right;
           const int i = y * kWidth + x;
-          if (!in && (view[i] != kSentinel || depth[i] != kDepthSentinel)) ++outside;
+          const auto entries = depth.begin() + i * mode.depthEntriesPerPixel;
+          const bool depthKept = std::all_of(entries, entries + mode.depthEntriesPerPixel,
+                                             [](DepthEntry e) { return e == kDepthSentinel; });
+          if (!in && (view[i] != kSentinel || !depthKept)) ++outside;
           if (!in && (counts[i] != 0xA5 || listStart[i] != kSentinel)) ++outside;
         }
       }
