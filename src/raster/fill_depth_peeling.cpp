@@ -67,57 +67,50 @@ inline void fragmentListSpan(int32_t y, int32_t xa, const AttributesD& a, int32_
   }
 }
 
-// The pixels four fragments add, from their renormalised normals, texture positions and
-// layers: per light d = n . direction, the sixteenth-power highlight from the unclamped d
-// where the lane is on layer 0, then (max(d, 0) * diffuse + highlight) + ambient; the
-// per-channel maximum over the lights from 0, clamped at 255; times the bilinear texel,
-// times the layer's weight (10 - layer) * 0.1 in single precision, rounded (ties to even)
-// after a clamp at 65535 and shifted right by 8; 0 in the lanes outside drawnMask.
+// The light of four renormalised normals none of which carries a highlight: per light
+// c = max(n . direction, 0) * diffuse + ambient, the per-channel maximum over the lights from
+// 0, clamped at 255. frontLighting16 with no lane set, bit for bit: every highlight term
+// there is +0, and (x + 0) + ambient is x + ambient (a -0 sum becomes +0 either way).
+inline Channels4 diffuseLighting(const Normals4& n, const PixelLightTable& table) {
+  const Float4 zero = _mm_setzero_ps();
+  Channels4 acc{zero, zero, zero};
+  const auto channel = [](Float4 sum, Float4 lit, Float4 diffuse, Float4 ambient) {
+    return _mm_max_ps(sum, _mm_add_ps(_mm_mul_ps(lit, diffuse), ambient));
+  };
+  for (const PixelLightLanes& light : table.lights) {
+    const Float4 lit = _mm_max_ps(dot4(n, light.direction), zero);  // NaN gives 0
+    acc.blue = channel(acc.blue, lit, light.diffuse[0], light.ambient[0]);
+    acc.green = channel(acc.green, lit, light.diffuse[1], light.ambient[1]);
+    acc.red = channel(acc.red, lit, light.diffuse[2], light.ambient[2]);
+  }
+  const Float4 ceiling = _mm_set1_ps(255.0f);
+  return {_mm_min_ps(acc.blue, ceiling), _mm_min_ps(acc.green, ceiling),
+          _mm_min_ps(acc.red, ceiling)};
+}
+
+// The pixels four fragments add, from their normals, texture positions and layers: the
+// light of the renormalised normal with the highlights of layer 0 (frontLighting16), times
+// the bilinear texel, times the layer's weight (10 - layer) * 0.1 in single precision,
+// rounded (ties to even) after a clamp at 65535 and shifted right by 8; 0 in the lanes
+// outside drawnMask.
 inline Int32x4 layerColours4(const Float4 normal[3], const Float4 texDepth[4], Int32x4 layer,
                              Int32x4 drawnMask, const DepthPeelShadingTarget& target) {
   const Normals4 n = renormalized({normal[0], normal[1], normal[2]});
   const Float4 nearest = _mm_castsi128_ps(_mm_cmpeq_epi32(layer, _mm_setzero_si128()));
-  const Float4 zero = _mm_setzero_ps();
-  // The three channels as named values, not an array: they stay in registers.
-  Float4 blue = zero, green = zero, red = zero;
-  const auto channel = [&](Float4 acc, Float4 lit, Float4 d16, Float4 diffuse, Float4 ambient,
-                           Float4 specular) {
-    const Float4 s = _mm_and_ps(nearest, _mm_mul_ps(d16, specular));
-    return _mm_max_ps(acc, _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, diffuse), s), ambient));
-  };
-  if (_mm_movemask_ps(nearest) != 0) {
-    for (const PixelLightLanes& light : target.lights->lights) {
-      const Float4 d = dot4(n, light.direction);
-      const Float4 d16 = power16(d);
-      const Float4 lit = _mm_max_ps(d, zero);  // NaN gives 0
-      blue = channel(blue, lit, d16, light.diffuse[0], light.ambient[0], light.specular[0]);
-      green = channel(green, lit, d16, light.diffuse[1], light.ambient[1], light.specular[1]);
-      red = channel(red, lit, d16, light.diffuse[2], light.ambient[2], light.specular[2]);
-    }
-  } else {
-    // No lane on layer 0: every highlight is +0, and (x + 0) + ambient is x + ambient
-    // bit for bit (a -0 sum becomes +0 either way).
-    const auto unlit = [&](Float4 acc, Float4 lit, Float4 diffuse, Float4 ambient) {
-      return _mm_max_ps(acc, _mm_add_ps(_mm_mul_ps(lit, diffuse), ambient));
-    };
-    for (const PixelLightLanes& light : target.lights->lights) {
-      const Float4 lit = _mm_max_ps(dot4(n, light.direction), zero);  // NaN gives 0
-      blue = unlit(blue, lit, light.diffuse[0], light.ambient[0]);
-      green = unlit(green, lit, light.diffuse[1], light.ambient[1]);
-      red = unlit(red, lit, light.diffuse[2], light.ambient[2]);
-    }
-  }
+  // Groups without a fragment on layer 0 skip the highlight terms.
+  const Channels4 light = _mm_movemask_ps(nearest) != 0
+                              ? frontLighting16(n, nearest, *target.lights)
+                              : diffuseLighting(n, *target.lights);
   const Channels4 texel = sampleBilinear4(texDepth[0], texDepth[1], target.texture);
-  const Float4 ceiling = _mm_set1_ps(255.0f);
   const Float4 weight = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(10), layer)),
                                    _mm_set1_ps(0.1f));
   const auto bytes = [&](Float4 acc, Float4 tex) {
-    const Float4 colour = _mm_mul_ps(_mm_mul_ps(_mm_min_ps(acc, ceiling), tex), weight);
+    const Float4 colour = _mm_mul_ps(_mm_mul_ps(acc, tex), weight);
     return _mm_srli_epi32(roundClamped4(colour, 0.0f, 65535.0f), 8);
   };
-  return _mm_and_si128(
-      packPixels4(bytes(blue, texel.blue), bytes(green, texel.green), bytes(red, texel.red)),
-      drawnMask);
+  return _mm_and_si128(packPixels4(bytes(light.blue, texel.blue), bytes(light.green, texel.green),
+                                   bytes(light.red, texel.red)),
+                       drawnMask);
 }
 
 inline void depthPeelSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t xb,
