@@ -380,6 +380,45 @@ TEST(RenderFrame, DragFeedbackAndMergedPlacementReachTheScreenVertices) {
   EXPECT_EQ(state.surfaces.viewBuffer[22 * kWidth + 35], 0x00FFFFFFu);
 }
 
+// Depth peeling rebuilds its counts, lists and store every frame: a frame drawn over the
+// buffers of a different frame (another mesh, another turn, an uncovered view) is the frame
+// drawn on fresh surfaces.
+TEST(RenderFrame, DepthPeelingFramesKeepNothingOfTheFrameBefore) {
+  struct Before {
+    const char* what;
+    uint32_t seed;  // 0: the tetrahedron
+    int stepY;
+    float zoom;
+  };
+  const Before befores[] = {{"many overlapping triangles", 9, 0, 40},
+                            {"the tetrahedron at another turn", 0, 90, 20},
+                            {"nothing covered", 0, 0, 0.001f}};
+  for (const Before& before : befores) {
+    SCOPED_TRACE(before.what);
+    FrameState reused(before.seed == 0 ? tetrahedron() : randomTriangles(before.seed, 40));
+    reused.setMode(RenderMode::DepthPeeling);
+    reused.view.rotationStepY = before.stepY;
+    reused.view.zoom = before.zoom;
+    RecordingWorkers workers;
+    reused.render(workers);
+
+    reused.mesh = randomTriangles(4, 16);
+    reused.view.rotationStepY = 30;
+    reused.view.zoom = 30.0f;
+    reused.render(workers);
+    FrameState fresh(randomTriangles(4, 16));
+    fresh.setMode(RenderMode::DepthPeeling);
+    fresh.view.rotationStepY = 30;
+    fresh.view.zoom = 30.0f;
+    fresh.render(workers);
+    EXPECT_EQ(asVector(reused.surfaces.viewBuffer), asVector(fresh.surfaces.viewBuffer));
+    EXPECT_EQ(asVector(reused.surfaces.coverageCounts), asVector(fresh.surfaces.coverageCounts));
+    EXPECT_GT(std::count_if(fresh.surfaces.viewBuffer.begin(), fresh.surfaces.viewBuffer.end(),
+                            [](uint32_t p) { return p != 0; }),
+              100);
+  }
+}
+
 // Every render mode, from its table row: the bands of its layout tile the view once, each
 // band's draw writes only inside the band, the workers give the image of the same bands
 // drawn one after another and, with half rows, the image of one whole-view band.
