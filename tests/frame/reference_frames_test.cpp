@@ -58,11 +58,13 @@ const ReferenceFrame kFrames[] = {
     {"0016_bilinear_phong_torus_knot", 16},
     {"0017_glass_torus_knot", 17},
     {"0018_glass_texture_torus_knot", 18},
+    {"0019_weighted_torus_knot", 19},
     {"0010_float_depth_flat_torus_knot", 10},
     {"0022_gouraud_torus_knot", 2},
     {"0023_shadow_spot_light_torus_knot", 0},
     {"0004_bump_torus_knot", 4, true},
     {"0008_bump_texture_torus_knot", 8, true},
+    {"0020_depth_peeling_torus_knot", 20},
 };
 
 std::string referencePath(const char* name, const char* extension = ".png") {
