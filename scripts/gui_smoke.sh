@@ -17,6 +17,8 @@
 #    mouse drags a vertex marker, a face marker and an edge marker; the view shows the
 #    dragged marker where the mouse let go, and the saved object.asc has the vertices there.
 #    Then, editing off and "set t.area" on, a corner handle of the area is dragged.
+# 5. Then "Long pipe" on "edit": the path shows, a control point drags with the left
+#    button, the right button turns the view, and "calc" shows the tube.
 #
 # Exit status: 0 passed, 1 failed, 77 skipped (Xvfb, xdotool or ImageMagick missing; ctest
 # reports the test as skipped). Every wait is bounded; everything started here is stopped
@@ -313,6 +315,41 @@ xdotool mouseup 1
 sleep 0.3
 wait_for "$timeout_s" handle_at area-after 200 130 || fail "the area's handle did not follow"
 [ "$(rgb "$work/area-after.png" 300 130)" = "0 255 0" ] || fail "the outline did not follow"
+echo "ok"
+
+echo "== long pipe"
+# "set t.area" off, "Long pipe" on "edit": the path replaces the kite. Its control point 0,
+# the origin, lies at the view centre (440, 310) whatever the rotation; it is dragged 100
+# pixels right with the left button, then the right button turns the view, "calc" builds
+# the tube and "off" brings the kite back.
+focus "$wid"
+xdotool key w p
+wait_for "$timeout_s" handle_at path-before 440 340 || fail "no marker of control point 0"
+xdotool mousemove 441 340 mousedown 1
+sleep 0.2
+xdotool mousemove 540 340
+sleep 0.3
+xdotool mouseup 1
+sleep 0.3
+wait_for "$timeout_s" handle_at path-after 540 340 || fail "control point 0 did not follow"
+xdotool mousemove 200 200 mousedown 3
+sleep 0.2
+xdotool mousemove 300 260
+sleep 0.3
+xdotool mouseup 3
+sleep 0.3
+turned() {
+  grab "$wid" "$work/path-turned.png" &&
+    [ "$(area_sum "$work/path-turned.png" "$view")" != "$(area_sum "$work/path-after.png" "$view")" ]
+}
+wait_for "$timeout_s" turned || fail "the right-button drag did not turn the path"
+focus "$wid"
+xdotool key p
+tube_shown() {
+  grab "$wid" "$work/tube.png" && ! is_yellow "$work/tube.png" 540 340 &&
+    awk -v m="$(area_mean "$work/tube.png" "$view")" 'BEGIN { exit !(m > 0.002) }'
+}
+wait_for "$timeout_s" tube_shown || fail "\"calc\" did not show the tube"
 stop_with_escape "$wid"
 echo "ok"
 
