@@ -21,7 +21,7 @@ int loadStartupObject(Program& program, Platform& platform, const ProgramOptions
   ShellState& shell = program.shell;
   std::string path = options.objectPath;
   if (path.empty()) {
-    if (!platform.openFileDialog(kObjectFilters, 3, shell.objectDialogName)) {
+    if (!platform.openFileDialog(kObjectFilters, kObjectFilterCount, shell.objectDialogName)) {
       platform.destroyWindow();
       return kExitOk;
     }
@@ -29,9 +29,8 @@ int loadStartupObject(Program& program, Platform& platform, const ProgramOptions
   }
   ObjectFileImage image;
   LoadFailure failure;
-  bool loaded = readWholeFile(path, image.bytes, &failure);
+  bool loaded = readObjectFile(shell, platform, path, image, failure);
   if (loaded) {
-    image.kind = classifyObjectFile(image.bytes.data(), image.bytes.size());
     loaded = rebuildFromObjectFile(image, program.mesh, currentTexMapping(program.controls),
                                    &failure);
   }
@@ -61,6 +60,7 @@ void computeScreenLayout(ShellState& shell, int screenWidth, int screenHeight) {
 
 int startProgram(Program& program, Platform& platform, const ProgramOptions& options) {
   ShellState& shell = program.shell;
+  shell.fitLargeMeshes = options.fitLargeMeshes;
 
   // Sizes and surfaces. A screen below kMinScreenWidth x kMinScreenHeight has no room for
   // the panel, the curve editor and a view beside them: it is refused.
