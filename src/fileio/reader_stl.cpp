@@ -147,7 +147,9 @@ bool readStlMesh(const uint8_t* bytes, size_t size, ImportedMesh& mesh, LoadFail
     }
   }
   if (!readOk) {
-    if (size < 5 || std::memcmp(bytes, "solid", 5) != 0) {
+    // Text never holds a 0 byte: a binary file of the wrong size that starts with "solid"
+    // is not taken for text.
+    if (size < 5 || std::memcmp(bytes, "solid", 5) != 0 || std::memchr(bytes, 0, size) != nullptr) {
       if (failure != nullptr) {
         *failure = {LoadProblem::Invalid, 0,
                     "neither binary STL of its size nor text STL starting with \"solid\""};
