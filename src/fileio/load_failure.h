@@ -17,7 +17,7 @@ enum class LoadProblem : uint8_t {
   NotAnObject,      // not an object of a kind Karvex reads
   NotA3dsObject,    // not a 3DS object, where only 3DS files are read
   EmptyObject,      // an object file without vertices or without faces
-  TooManyElements,  // more than 65,534 vertices or faces (detail: the counts, when known)
+  TooManyElements,  // more than 65,534 vertices or faces (detail, when given: the whole phrase)
   Invalid,          // a file of a known kind that breaks its format's rules (detail: how)
   Damaged,          // damaged at byte `amount` (0-based offset into the file)
   OutOfMemory,

@@ -111,7 +111,8 @@ bool simplifyToFit(ImportedMesh& mesh, FitCounts* result, LoadFailure* failure) 
       if (failure != nullptr) {
         *failure = {LoadProblem::TooManyElements, 0,
                     groupedCount(mesh.vertexCount()) + " vertices and " +
-                        groupedCount(mesh.faceCount()) + " faces that do not simplify to fit"};
+                        groupedCount(mesh.faceCount()) +
+                        " faces, more than 65,534 vertices or faces, that do not simplify to fit"};
       }
       return false;
     }

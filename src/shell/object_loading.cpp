@@ -53,7 +53,8 @@ bool fitImportedMesh(const ShellState& shell, Platform& platform, const std::str
                                  "; Karvex takes at most 65,534 of each.\n"
                                  "Simplify it to fit?";
     if (!platform.questionBox(question.c_str(), "Simplify", "Cancel")) {
-      failure = {LoadProblem::TooManyElements, 0, counts + " (not simplified; --fit would)"};
+      failure = {LoadProblem::TooManyElements, 0,
+                 counts + ", more than 65,534 vertices or faces; not simplified (--fit simplifies)"};
       return false;
     }
   }

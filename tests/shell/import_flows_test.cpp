@@ -203,7 +203,7 @@ TEST(ImportFlows, ATooLargeMeshIsSimplifiedOnlyWhenTheUserAgrees) {
     } else {
       EXPECT_EQ(status, kExitBadObject);
       EXPECT_EQ(text, "karvex: cannot load object '" + path + "': 40,401 vertices and 80,000 "
-                      "faces (not simplified; --fit would), more than 65,534 vertices or faces\n");
+                      "faces, more than 65,534 vertices or faces; not simplified (--fit simplifies)\n");
       EXPECT_EQ(platform.messageBoxes, std::vector<std::string>{kBadObjectMessage});
     }
   }
