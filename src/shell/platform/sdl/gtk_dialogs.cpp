@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 namespace karvex {
 namespace {
@@ -124,7 +125,10 @@ bool runGtkQuestionBox(GtkDialogState& state, const char* title, const char* tex
   if (!startGtk(state)) return false;
   GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                                           GTK_BUTTONS_NONE, "%s", text);
-  gtk_dialog_add_buttons(GTK_DIALOG(box), noLabel, GTK_RESPONSE_CANCEL, yesLabel,
+  // Each label's first letter is its mnemonic: Alt with it presses the button.
+  const std::string noText = std::string("_") + noLabel;
+  const std::string yesText = std::string("_") + yesLabel;
+  gtk_dialog_add_buttons(GTK_DIALOG(box), noText.c_str(), GTK_RESPONSE_CANCEL, yesText.c_str(),
                          GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
   gtk_window_set_title(GTK_WINDOW(box), title);
