@@ -91,13 +91,22 @@ uint32_t littleWord(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// The JSON chunk of a .glb image, or false when its first chunk header is not there.
+// The JSON chunk of a .glb image, or false when the chunks do not lie inside the image as
+// its header's total length says: the JSON chunk, then no other chunk or a whole BIN chunk
+// header and its data. (The library checks the BIN chunk's data against the total length
+// without its 8-byte header, and so would read up to 8 bytes past the image.)
 bool glbJsonChunk(const uint8_t* bytes, size_t size, const char*& json, size_t& length) {
   if (size < 20) return false;
-  const uint32_t chunkLength = littleWord(bytes + 12);
-  if (chunkLength > size - 20) return false;
+  const uint64_t total = littleWord(bytes + 8);
+  const uint64_t jsonEnd = 20 + uint64_t{littleWord(bytes + 12)};
+  if (total > size || jsonEnd > total) return false;
+  if (jsonEnd != total) {
+    if (total - jsonEnd < 8) return false;
+    const uint64_t binLength = littleWord(bytes + jsonEnd);
+    if (binLength > total - jsonEnd - 8) return false;
+  }
   json = reinterpret_cast<const char*>(bytes + 20);
-  length = chunkLength;
+  length = static_cast<size_t>(jsonEnd - 20);
   return true;
 }
 
@@ -431,7 +440,7 @@ bool readGltfMesh(const uint8_t* bytes, size_t size, bool binary, const GltfFile
   const char* json = reinterpret_cast<const char*>(bytes);
   size_t jsonLength = size;
   if (binary && !glbJsonChunk(bytes, size, json, jsonLength)) {
-    return refuse(failure, "a binary glTF file without its JSON chunk");
+    return refuse(failure, "a binary glTF file whose chunks do not fit in it");
   }
   if (jsonDepth(json, jsonLength) > kMaxJsonDepth) {
     return refuse(failure, "JSON nested deeper than " + std::to_string(kMaxJsonDepth));

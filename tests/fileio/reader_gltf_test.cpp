@@ -134,6 +134,33 @@ TEST(ReaderGltf, RefusesWhatItCannotTakeWhole) {
   }
 }
 
+TEST(ReaderGltf, RefusesBinaryFilesWhoseChunksDoNotFit) {
+  const Bytes good = pyramidGlb();
+  const size_t binAt = good.size() - 8 - 96;  // the BIN chunk's header
+  struct Case {
+    const char* what;
+    size_t at;
+    uint32_t value;
+  };
+  for (const Case& c : {
+           Case{"total length past the file", 8, static_cast<uint32_t>(good.size() + 4)},
+           Case{"JSON chunk past the total", 12, static_cast<uint32_t>(good.size())},
+           // The BIN data would end 8 bytes past the file, the length of its own header.
+           Case{"BIN chunk past the total by its header", binAt, 96 + 8},
+           Case{"BIN chunk past the total", binAt, 1000},
+       }) {
+    Bytes bytes = good;
+    for (int k = 0; k < 4; ++k) bytes[c.at + k] = static_cast<uint8_t>(c.value >> (8 * k));
+    ImportedMesh mesh;
+    LoadFailure failure;
+    EXPECT_FALSE(readGltf(bytes, true, "", mesh, &failure)) << c.what;
+    EXPECT_EQ(failure.problem, LoadProblem::Invalid) << c.what;
+  }
+  Bytes truncated(good.begin(), good.begin() + 19);
+  ImportedMesh mesh;
+  EXPECT_FALSE(readGltf(truncated, true, "", mesh));
+}
+
 TEST(ReaderGltf, NoFolderReadsNoFile) {
   GltfFolder folder;
   folder.write("pyramid.bin", pyramidGltfBuffer());
