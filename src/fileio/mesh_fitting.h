@@ -19,8 +19,10 @@ struct FitCounts {
 
 // Welds vertices of identical positions (dropping vertices no triangle uses), then, when
 // the mesh still does not fit, simplifies it with its borders locked until it has at most
-// 65,534 vertices and faces (unlocked, and at last the coarse grid simplifier, for the meshes
-// whose borders alone are too many). *result receives the counts reached. False, with
+// 65,534 vertices and faces: in four parts cut across its longest side, side by side on
+// threads, the cuts locked too so that the parts still meet (always four parts: the same
+// result on every machine); for the meshes whose borders alone are too many, the whole mesh
+// with free borders, and at last the coarse grid simplifier. *result receives the counts reached. False, with
 // *failure saying why, when no simplification fits (the mesh is then unchanged).
 bool simplifyToFit(ImportedMesh& mesh, FitCounts* result = nullptr,
                    LoadFailure* failure = nullptr);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
 #include "mesh/mesh.h"
 
 namespace karvex {
@@ -72,6 +77,52 @@ TEST(MeshFitting, SimplifiesLargeMeshesUnderBothLimits) {
     EXPECT_EQ(mesh.vertexCount(), reached.vertices);
     EXPECT_TRUE(indicesInRange(mesh));
   }
+}
+
+// A closed torus of rings x sides quads, two triangles each.
+ImportedMesh torus(uint32_t rings, uint32_t sides) {
+  ImportedMesh mesh;
+  for (uint32_t i = 0; i < rings; ++i) {
+    for (uint32_t j = 0; j < sides; ++j) {
+      const double a = 6.283185307179586 * i / rings, b = 6.283185307179586 * j / sides;
+      const double r = 3 + std::cos(b);
+      mesh.positions.push_back({static_cast<float>(r * std::cos(a)),
+                                static_cast<float>(r * std::sin(a)),
+                                static_cast<float>(std::sin(b))});
+    }
+  }
+  const auto index = [&](uint32_t i, uint32_t j) { return (i % rings) * sides + j % sides; };
+  for (uint32_t i = 0; i < rings; ++i) {
+    for (uint32_t j = 0; j < sides; ++j) {
+      for (const uint32_t k : {index(i, j), index(i + 1, j), index(i + 1, j + 1), index(i, j),
+                               index(i + 1, j + 1), index(i, j + 1)}) {
+        mesh.triangles.push_back(k);
+      }
+    }
+  }
+  return mesh;
+}
+
+TEST(MeshFitting, AClosedMeshStaysClosedAndTheResultIsRepeatable) {
+  ImportedMesh first = torus(400, 120);  // 96,000 triangles
+  ASSERT_TRUE(simplifyToFit(first));
+  EXPECT_TRUE(meshFits(first));
+  // Every edge still has a triangle on each side: the parts meet without a crack.
+  std::map<std::pair<uint32_t, uint32_t>, int> uses;
+  for (size_t k = 0; k < first.triangles.size(); k += 3) {
+    for (int e = 0; e < 3; ++e) {
+      const uint32_t a = first.triangles[k + e], b = first.triangles[k + (e + 1) % 3];
+      ++uses[{std::min(a, b), std::max(a, b)}];
+    }
+  }
+  int open = 0;
+  for (const auto& [edge, count] : uses) open += count != 2;
+  EXPECT_EQ(open, 0);
+  ImportedMesh second = torus(400, 120);
+  ASSERT_TRUE(simplifyToFit(second));
+  EXPECT_EQ(second.triangles, first.triangles);
+  EXPECT_EQ(0, std::memcmp(second.positions.data(), first.positions.data(),
+                           first.positions.size() * sizeof(Vector3f)));
 }
 
 TEST(MeshFitting, SeparateTrianglesFitToo) {
