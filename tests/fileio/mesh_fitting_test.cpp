@@ -1,3 +1,5 @@
+// Welding and simplification to fit into 65,534 vertices and faces.
+
 #include "fileio/mesh_fitting.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The glTF reader: buffers of every kind, the scene walk and its transforms, and refusals.
+
 #include "fileio/reader_gltf.h"
 
 #include <gtest/gtest.h>

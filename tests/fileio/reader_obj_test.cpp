@@ -1,3 +1,5 @@
+// The OBJ reader: positions, fans of every polygon size, relative indices, and refusals.
+
 #include "fileio/reader_obj.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The PLY reader: ASCII and both binary orders, strips, skipped properties, and refusals.
+
 #include "fileio/reader_ply.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The STL reader: both forms, welding in first-seen order, and refusals.
+
 #include "fileio/reader_stl.h"
 
 #include <gtest/gtest.h>
