@@ -7,12 +7,14 @@
 #include <cstddef>
 
 #include "frame/motion_blur.h"
+#include "frame/segment_outline.h"
 #include "frame/shadow_pass.h"
 #include "panel/plot.h"
 #include "raster/conventions.h"
 #include "raster/fill_glass.h"
 #include "raster/rasterizer.h"
 #include "raster/render_modes.h"
+#include "shapes/generated_shapes.h"
 
 namespace karvex {
 namespace {
@@ -148,8 +150,13 @@ void renderFrame(FrameContext& frame) {
     rasterizeMesh(job.scene, job.target, bandOf(mode.layout, 0, surfaces.width, surfaces.height));
   }
 
-  // The overlays (teaset control net, triangulation area, current profile segment) come
-  // with the features that own them.
+  // The overlays: the outline of the current profile segment of a generated object (the
+  // teaset control net and the triangulation area come with the features that own them).
+  const uint8_t object = controls.option(kCurrentObject);
+  if (isGeneratedObject(object)) {
+    drawSegmentOutline(mesh, currentSegmentVertices(object, frame.currentSegment),
+                       surfaces.viewBuffer.data(), surfaces.width, surfaces.height);
+  }
 }
 
 }  // namespace karvex

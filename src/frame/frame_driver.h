@@ -24,6 +24,7 @@ struct FrameContext {
   const MergePlacement* merge = nullptr;
   const DragFeedback* drag = nullptr;
   ControlNetProjection controlNet;
+  uint8_t currentSegment = 0;  // the profile segment outlined while a generated object is current
 };
 
 // The context of a frame over the records every frame needs; the merged-object placement,

@@ -18,11 +18,9 @@ namespace {
 
 inline Int32x4 texturedColours4(const Float4 normal[3], const Float4 texDepth[4],
                                 const TexturedShadingTarget& target) {
-  Float4 light[3], texel[3];
-  clampedLighting16(renormalized({normal[0], normal[1], normal[2]}), *target.shading.lights,
-                    light);
-  sampleBilinear4(texDepth[0], texDepth[1], target.texture, texel);
-  return modulatedPixels4(light, texel);
+  return modulatedPixels4(
+      clampedLighting16(renormalized({normal[0], normal[1], normal[2]}), *target.shading.lights),
+      sampleBilinear4(texDepth[0], texDepth[1], target.texture));
 }
 
 inline void bilinearPhongSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t xb,

@@ -8,7 +8,6 @@
 
 #include "raster/fill_flat.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
 #include "raster/span_divide.h"
+#include "raster/triangle_rows.h"
 
 namespace karvex {
 namespace {
@@ -152,31 +152,24 @@ void drawFlatSpan(int32_t y, int32_t xa, Fixed8 za, int32_t xb, Fixed8 zb, uint3
 
 void fillFlatTriangle(const ScreenPoint vertices[3], uint32_t colour, RasterBand band,
                       const SpanTarget& target) {
-  const ScreenPoint* v0 = &vertices[0];
-  const ScreenPoint* v1 = &vertices[1];
-  const ScreenPoint* v2 = &vertices[2];
-  for (;;) {  // stable sort by row
-    if (v0->y > v1->y) std::swap(v0, v1);
-    if (v1->y <= v2->y) break;
-    std::swap(v1, v2);
-  }
-  const int32_t y0 = v0->y, y1 = v1->y, y2 = v2->y;
-  if (y0 >= band.bottom || y2 <= band.top || y0 == y2) return;
+  const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
+  const ScreenPoint& v0 = vertices[order.first];
+  const ScreenPoint& v1 = vertices[order.middle];
+  const ScreenPoint& v2 = vertices[order.last];
+  if (v0.y >= band.bottom || v2.y <= band.top || v0.y == v2.y) return;
 
   // Rows outside the band are not walked: each part starts its edges at its first row
   // inside the band. The long edge runs on from the upper part into the lower one.
-  const FlatEdge longEdge = flatEdge(*v0, *v2);
-  const int32_t upperFrom = std::max(y0, static_cast<int32_t>(band.top));
-  const int32_t upperTo = std::min(y1, static_cast<int32_t>(band.bottom));
-  if (upperFrom < upperTo) {
-    flatRows(upperFrom, upperTo, advanced(longEdge, upperFrom - y0),
-             advanced(flatEdge(*v0, *v1), upperFrom - y0), colour, target);
+  const FlatEdge longEdge = flatEdge(v0, v2);
+  const RowRange upper = rowsInBand(v0.y, v1.y, band);
+  if (!upper.empty()) {
+    flatRows(upper.from, upper.to, advanced(longEdge, upper.from - v0.y),
+             advanced(flatEdge(v0, v1), upper.from - v0.y), colour, target);
   }
-  const int32_t lowerFrom = std::max(y1, static_cast<int32_t>(band.top));
-  const int32_t lowerTo = std::min(y2, static_cast<int32_t>(band.bottom));
-  if (lowerFrom < lowerTo) {
-    flatRows(lowerFrom, lowerTo, advanced(longEdge, lowerFrom - y0),
-             advanced(flatEdge(*v1, *v2), lowerFrom - y1), colour, target);
+  const RowRange lower = rowsInBand(v1.y, v2.y, band);
+  if (!lower.empty()) {
+    flatRows(lower.from, lower.to, advanced(longEdge, lower.from - v0.y),
+             advanced(flatEdge(v1, v2), lower.from - v1.y), colour, target);
   }
 }
 

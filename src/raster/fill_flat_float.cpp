@@ -13,6 +13,7 @@
 
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
+#include "raster/triangle_rows.h"
 
 namespace karvex {
 namespace {
@@ -150,14 +151,10 @@ void drawFlatSpanFloatDepth(int32_t y, int32_t xa, float za, int32_t xb, float z
 
 void fillFlatTriangleFloatDepth(const ScreenPoint vertices[3], uint32_t colour,
                                 const RasterTarget& target) {
-  const ScreenPoint* v0 = &vertices[0];
-  const ScreenPoint* v1 = &vertices[1];
-  const ScreenPoint* v2 = &vertices[2];
-  for (;;) {  // stable sort by row
-    if (v0->y > v1->y) std::swap(v0, v1);
-    if (v1->y <= v2->y) break;
-    std::swap(v1, v2);
-  }
+  const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
+  const ScreenPoint* v0 = &vertices[order.first];
+  const ScreenPoint* v1 = &vertices[order.middle];
+  const ScreenPoint* v2 = &vertices[order.last];
   // Quick rejection: wholly above or wholly left of the view. Triangles below or right of
   // it draw nothing row by row.
   if (v2->y < 0 || (v0->x < 0 && v1->x < 0 && v2->x < 0)) return;

@@ -61,18 +61,23 @@ inline void nearestDepthSpanInBand(int32_t y, int32_t xa, const AttributesD& a, 
 // mask.
 inline Int32x4 glassColours4(const Normals4& n, Float4 front, const PixelLightTable& table) {
   const Float4 ceiling = _mm_set1_ps(255.0f);
-  Float4 acc[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+  const Float4 zero = _mm_setzero_ps();
+  Channels4 acc{zero, zero, zero};
+  const auto channel = [&](Float4 sum, Float4 d, Float4 d8, Float4 diffuse, Float4 specular,
+                           Float4 ambient) {
+    const Float4 s = _mm_and_ps(front, _mm_mul_ps(d8, specular));
+    const Float4 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(d, diffuse), s), ambient);
+    return _mm_max_ps(sum, _mm_min_ps(c, ceiling));
+  };
   for (const PixelLightLanes& light : table.lights) {
     const Float4 d = dot4(n, light.direction);
     const Float4 d8 = power8(d);
-    for (int k = 0; k < 3; ++k) {
-      const Float4 s = _mm_and_ps(front, _mm_mul_ps(d8, light.specular[k]));
-      const Float4 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(d, light.diffuse[k]), s), light.ambient[k]);
-      acc[k] = _mm_max_ps(acc[k], _mm_min_ps(c, ceiling));
-    }
+    acc.blue = channel(acc.blue, d, d8, light.diffuse[0], light.specular[0], light.ambient[0]);
+    acc.green = channel(acc.green, d, d8, light.diffuse[1], light.specular[1], light.ambient[1]);
+    acc.red = channel(acc.red, d, d8, light.diffuse[2], light.specular[2], light.ambient[2]);
   }
-  return packPixels4(roundClamped4(acc[0], 0.0f, 255.0f), roundClamped4(acc[1], 0.0f, 255.0f),
-                     roundClamped4(acc[2], 0.0f, 255.0f));
+  return packPixels4(roundClamped4(acc.blue, 0.0f, 255.0f), roundClamped4(acc.green, 0.0f, 255.0f),
+                     roundClamped4(acc.red, 0.0f, 255.0f));
 }
 
 inline void glassSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
@@ -110,31 +115,34 @@ inline void glassSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
 
 // Mode 18's light for four renormalised normals and their nearest-surface mask, clamped at
 // 255 after the maximum over the lights.
-inline void glassTextureLighting(const Normals4& n, Float4 front, const PixelLightTable& table,
-                                 Float4 acc[3]) {
+inline Channels4 glassTextureLighting(const Normals4& n, Float4 front,
+                                      const PixelLightTable& table) {
   const Float4 zero = _mm_setzero_ps();
-  acc[0] = acc[1] = acc[2] = zero;
+  Channels4 acc{zero, zero, zero};
+  const auto channel = [&](Float4 sum, Float4 lit, Float4 d16, Float4 diffuse, Float4 specular,
+                           Float4 ambient) {
+    const Float4 s = _mm_and_ps(front, _mm_mul_ps(d16, specular));
+    return _mm_max_ps(sum, _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, diffuse), s), ambient));
+  };
   for (const PixelLightLanes& light : table.lights) {
     const Float4 d = dot4(n, light.direction);
-    const Float4 d16 = power16(d);   // from d before the clamp: a light behind still shines
+    const Float4 d16 = power16(d);           // from d before the clamp: a light behind still shines
     const Float4 lit = _mm_max_ps(d, zero);  // NaN gives 0
-    for (int k = 0; k < 3; ++k) {
-      const Float4 s = _mm_and_ps(front, _mm_mul_ps(d16, light.specular[k]));
-      const Float4 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, light.diffuse[k]), s), light.ambient[k]);
-      acc[k] = _mm_max_ps(acc[k], c);
-    }
+    acc.blue = channel(acc.blue, lit, d16, light.diffuse[0], light.specular[0], light.ambient[0]);
+    acc.green = channel(acc.green, lit, d16, light.diffuse[1], light.specular[1], light.ambient[1]);
+    acc.red = channel(acc.red, lit, d16, light.diffuse[2], light.specular[2], light.ambient[2]);
   }
   const Float4 ceiling = _mm_set1_ps(255.0f);
-  for (int k = 0; k < 3; ++k) acc[k] = _mm_min_ps(acc[k], ceiling);
+  return {_mm_min_ps(acc.blue, ceiling), _mm_min_ps(acc.green, ceiling),
+          _mm_min_ps(acc.red, ceiling)};
 }
 
 inline Int32x4 glassTextureColours4(const Float4 normal[3], const Float4 texDepth[4],
                                     Float4 front, const TexturedShadingTarget& target) {
-  Float4 light[3], texel[3];
-  glassTextureLighting(renormalized({normal[0], normal[1], normal[2]}), front,
-                       *target.shading.lights, light);
-  sampleBilinear4(texDepth[0], texDepth[1], target.texture, texel);
-  return modulatedPixels4(light, texel);
+  return modulatedPixels4(
+      glassTextureLighting(renormalized({normal[0], normal[1], normal[2]}), front,
+                           *target.shading.lights),
+      sampleBilinear4(texDepth[0], texDepth[1], target.texture));
 }
 
 inline void glassTextureSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t xb,

@@ -10,13 +10,12 @@
 
 #include "raster/fill_gouraud.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
+#include "raster/triangle_rows.h"
 
 namespace karvex {
 namespace {
@@ -224,31 +223,24 @@ void drawGouraudSpan(int32_t y, const GouraudSpanEnd& a, const GouraudSpanEnd& b
 
 void fillGouraudTriangle(const ScreenPoint vertices[3], const GouraudVertex records[3],
                          RasterBand band, const SpanTarget& target) {
-  GouraudPoint v0 = gouraudPoint(vertices[0], records[0]);
-  GouraudPoint v1 = gouraudPoint(vertices[1], records[1]);
-  GouraudPoint v2 = gouraudPoint(vertices[2], records[2]);
-  for (;;) {  // stable sort by row
-    if (v0.y > v1.y) std::swap(v0, v1);
-    if (v1.y <= v2.y) break;
-    std::swap(v1, v2);
-  }
-  const int32_t y0 = v0.y, y1 = v1.y, y2 = v2.y;
-  if (y0 >= band.bottom || y2 <= band.top || y0 == y2) return;
+  const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
+  const GouraudPoint v0 = gouraudPoint(vertices[order.first], records[order.first]);
+  const GouraudPoint v1 = gouraudPoint(vertices[order.middle], records[order.middle]);
+  const GouraudPoint v2 = gouraudPoint(vertices[order.last], records[order.last]);
+  if (v0.y >= band.bottom || v2.y <= band.top || v0.y == v2.y) return;
 
   // Rows outside the band are not walked: each part starts its edges at its first row
   // inside the band. The long edge runs on from the upper part into the lower one.
   const GouraudEdge longEdge = gouraudEdge(v0, v2);
-  const int32_t upperFrom = std::max(y0, static_cast<int32_t>(band.top));
-  const int32_t upperTo = std::min(y1, static_cast<int32_t>(band.bottom));
-  if (upperFrom < upperTo) {
-    gouraudRows(upperFrom, upperTo, advanced(longEdge, upperFrom - y0),
-                advanced(gouraudEdge(v0, v1), upperFrom - y0), target);
+  const RowRange upper = rowsInBand(v0.y, v1.y, band);
+  if (!upper.empty()) {
+    gouraudRows(upper.from, upper.to, advanced(longEdge, upper.from - v0.y),
+                advanced(gouraudEdge(v0, v1), upper.from - v0.y), target);
   }
-  const int32_t lowerFrom = std::max(y1, static_cast<int32_t>(band.top));
-  const int32_t lowerTo = std::min(y2, static_cast<int32_t>(band.bottom));
-  if (lowerFrom < lowerTo) {
-    gouraudRows(lowerFrom, lowerTo, advanced(longEdge, lowerFrom - y0),
-                advanced(gouraudEdge(v1, v2), lowerFrom - y1), target);
+  const RowRange lower = rowsInBand(v1.y, v2.y, band);
+  if (!lower.empty()) {
+    gouraudRows(lower.from, lower.to, advanced(longEdge, lower.from - v0.y),
+                advanced(gouraudEdge(v1, v2), lower.from - v1.y), target);
   }
 }
 

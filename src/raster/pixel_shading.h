@@ -63,6 +63,12 @@ struct Normals4 {
   Float4 x, y, z;
 };
 
+// Blue, green and red of four pixels, as named values rather than an array, so that the
+// compiler keeps them in registers through the loops over the lights.
+struct Channels4 {
+  Float4 blue, green, red;
+};
+
 // (a.x * b.x + a.y * b.y) + a.z * b.z per lane: the order of two horizontal additions over
 // (x, y, z, 0).
 inline Float4 dot4(const Normals4& n, const Float4 (&direction)[3]) {
@@ -145,7 +151,7 @@ inline int depthPassBits(Float4 z, const DepthEntry* depth, int count) {
 // (blue, green, red) ((w00 t00 + w10 t10) + w01 t01) + w11 t11 on the byte values, with
 // w00 = (1 - fu)(1 - fv), w10 = fu (1 - fv), w01 = (1 - fu) fv, w11 = fu fv. Positions below
 // 0 (or NaN) read column or row 0, so no read leaves the 512 by 512 texture.
-inline void sampleBilinear4(Float4 u, Float4 v, const uint32_t* texture, Float4 channels[3]) {
+inline Channels4 sampleBilinear4(Float4 u, Float4 v, const uint32_t* texture) {
   const Float4 last = _mm_set1_ps(510.0f);
   const Float4 zero = _mm_setzero_ps();
   const Float4 uc = _mm_min_ps(u, last);  // NaN gives 510
@@ -158,58 +164,57 @@ inline void sampleBilinear4(Float4 u, Float4 v, const uint32_t* texture, Float4 
   _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(_mm_slli_epi32(iv, 9), iu));
   const uint32_t* t[4] = {texture + index[0], texture + index[1], texture + index[2],
                           texture + index[3]};
-  const Int32x4 t00 = _mm_setr_epi32(static_cast<int32_t>(t[0][0]), static_cast<int32_t>(t[1][0]),
-                                     static_cast<int32_t>(t[2][0]), static_cast<int32_t>(t[3][0]));
-  const Int32x4 t10 = _mm_setr_epi32(static_cast<int32_t>(t[0][1]), static_cast<int32_t>(t[1][1]),
-                                     static_cast<int32_t>(t[2][1]), static_cast<int32_t>(t[3][1]));
-  const Int32x4 t01 =
-      _mm_setr_epi32(static_cast<int32_t>(t[0][512]), static_cast<int32_t>(t[1][512]),
-                     static_cast<int32_t>(t[2][512]), static_cast<int32_t>(t[3][512]));
-  const Int32x4 t11 =
-      _mm_setr_epi32(static_cast<int32_t>(t[0][513]), static_cast<int32_t>(t[1][513]),
-                     static_cast<int32_t>(t[2][513]), static_cast<int32_t>(t[3][513]));
+  const auto texels = [&](int offset) {
+    return _mm_setr_epi32(static_cast<int32_t>(t[0][offset]), static_cast<int32_t>(t[1][offset]),
+                          static_cast<int32_t>(t[2][offset]), static_cast<int32_t>(t[3][offset]));
+  };
+  const Int32x4 t00 = texels(0), t10 = texels(1), t01 = texels(512), t11 = texels(513);
   const Float4 one = _mm_set1_ps(1.0f);
   const Float4 gu = _mm_sub_ps(one, fu), gv = _mm_sub_ps(one, fv);
   const Float4 w00 = _mm_mul_ps(gu, gv), w10 = _mm_mul_ps(fu, gv);
   const Float4 w01 = _mm_mul_ps(gu, fv), w11 = _mm_mul_ps(fu, fv);
   const Int32x4 byteMask = _mm_set1_epi32(0xFF);
-  const auto channel = [&](Int32x4 texels, int shift) {
-    return _mm_cvtepi32_ps(_mm_and_si128(_mm_srl_epi32(texels, _mm_cvtsi32_si128(shift)), byteMask));
+  // Byte 0 of each texel; the caller shifts the texels down for the other channels.
+  const auto channel = [&](Int32x4 b00, Int32x4 b10, Int32x4 b01, Int32x4 b11) {
+    const auto value = [&](Int32x4 texel) { return _mm_cvtepi32_ps(_mm_and_si128(texel, byteMask)); };
+    const Float4 sum = _mm_add_ps(_mm_mul_ps(w00, value(b00)), _mm_mul_ps(w10, value(b10)));
+    return _mm_add_ps(_mm_add_ps(sum, _mm_mul_ps(w01, value(b01))), _mm_mul_ps(w11, value(b11)));
   };
-  for (int k = 0; k < 3; ++k) {
-    const int shift = 8 * k;
-    const Float4 sum = _mm_add_ps(_mm_mul_ps(w00, channel(t00, shift)), _mm_mul_ps(w10, channel(t10, shift)));
-    channels[k] = _mm_add_ps(_mm_add_ps(sum, _mm_mul_ps(w01, channel(t01, shift))),
-                             _mm_mul_ps(w11, channel(t11, shift)));
-  }
+  const auto down = [](Int32x4 texel, int bits) { return _mm_srli_epi32(texel, bits); };
+  return {channel(t00, t10, t01, t11),
+          channel(down(t00, 8), down(t10, 8), down(t01, 8), down(t11, 8)),
+          channel(down(t00, 16), down(t10, 16), down(t01, 16), down(t11, 16))};
 }
 
 // The lighting of the textured modes for four renormalised normals: per light
 // d = max(n . direction, 0) and c = d * diffuse + d^16 * specular, the per-channel maximum
 // over the lights from 0, then clamped at 255. Blue, green, red.
-inline void clampedLighting16(const Normals4& n, const PixelLightTable& table, Float4 acc[3]) {
+inline Channels4 clampedLighting16(const Normals4& n, const PixelLightTable& table) {
   const Float4 zero = _mm_setzero_ps();
-  acc[0] = acc[1] = acc[2] = zero;
+  Channels4 acc{zero, zero, zero};
+  const auto channel = [](Float4 sum, Float4 d, Float4 d16, Float4 diffuse, Float4 specular) {
+    return _mm_max_ps(sum, _mm_add_ps(_mm_mul_ps(d, diffuse), _mm_mul_ps(d16, specular)));
+  };
   for (const PixelLightLanes& light : table.lights) {
     const Float4 d = _mm_max_ps(dot4(n, light.direction), zero);  // NaN gives 0
     const Float4 d16 = power16(d);
-    for (int k = 0; k < 3; ++k) {
-      acc[k] = _mm_max_ps(acc[k], _mm_add_ps(_mm_mul_ps(d, light.diffuse[k]),
-                                             _mm_mul_ps(d16, light.specular[k])));
-    }
+    acc.blue = channel(acc.blue, d, d16, light.diffuse[0], light.specular[0]);
+    acc.green = channel(acc.green, d, d16, light.diffuse[1], light.specular[1]);
+    acc.red = channel(acc.red, d, d16, light.diffuse[2], light.specular[2]);
   }
   const Float4 ceiling = _mm_set1_ps(255.0f);
-  for (int k = 0; k < 3; ++k) acc[k] = _mm_min_ps(acc[k], ceiling);
+  return {_mm_min_ps(acc.blue, ceiling), _mm_min_ps(acc.green, ceiling),
+          _mm_min_ps(acc.red, ceiling)};
 }
 
 // Pixels from light times texture per channel: the product rounded to nearest (ties to
 // even), shifted right by 8 and saturated to 0..255; byte 3 zero.
-inline Int32x4 modulatedPixels4(const Float4 light[3], const Float4 texel[3]) {
-  Int32x4 bytes[3];
-  for (int k = 0; k < 3; ++k) {
-    bytes[k] = _mm_srli_epi32(roundClamped4(_mm_mul_ps(light[k], texel[k]), 0.0f, 65535.0f), 8);
-  }
-  return packPixels4(bytes[0], bytes[1], bytes[2]);
+inline Int32x4 modulatedPixels4(const Channels4& light, const Channels4& texel) {
+  const auto byte = [](Float4 l, Float4 t) {
+    return _mm_srli_epi32(roundClamped4(_mm_mul_ps(l, t), 0.0f, 65535.0f), 8);
+  };
+  return packPixels4(byte(light.blue, texel.blue), byte(light.green, texel.green),
+                     byte(light.red, texel.red));
 }
 
 // The nearest-surface test of the glass modes: lanes where z - tolerance < nearest <=

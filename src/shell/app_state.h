@@ -16,10 +16,12 @@
 #include "mesh/triangulation_area.h"
 #include "panel/control_table.h"
 #include "panel/panel.h"
+#include "shapes/profile_editor.h"
 
 namespace karvex {
 
-constexpr int kEditorSize = 400;
+constexpr int kEditorSize = kEditorSide;
+constexpr int kEditorRaise = 500;  // the curve editor's top row is screenHeight - 500
 constexpr int kCaptionHeight = 30;  // the mode caption strip above the view
 
 struct ShellState {
@@ -33,6 +35,12 @@ struct ShellState {
   int16_t dragAnchorX = 0, dragAnchorY = 0;  // x == 0: no custom-rotation drag
   bool rightDragActive = false;
   int16_t rightDragLastX = 0, rightDragLastY = 0;
+  uint8_t activeMergeHandle = 0;  // 1, 2 or 3 while a merged-object handle is dragged
+
+  // The zoom of the last "pipe" build started by a button, before and after its factor of
+  // 0.2, so that the "r.sp" build after it gives back exactly the zoom before it.
+  bool pipeZoomKept = false;
+  float zoomBeforePipe = 0, zoomAfterPipe = 0;
 
   // Each open dialog remembers its own last file.
   std::string objectDialogName;
@@ -60,6 +68,7 @@ struct Program {
   CustomRotation customRotation;
   DisplaceSettings displace;
   TriangulationArea triangulationArea;  // set from the view size at startup
+  ProfileEditor profile;                 // the curve editor's profile and segment angles
   std::vector<uint32_t> panelBitmap = std::vector<uint32_t>(kPanelWidth * kPanelHeight, 0);
   std::vector<uint32_t> editorBitmap = std::vector<uint32_t>(kEditorSize * kEditorSize, 0);
 };

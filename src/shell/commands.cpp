@@ -12,6 +12,7 @@
 #include "mesh/tex_coords.h"
 #include "raster/render_modes.h"
 #include "shapes/build_shape.h"
+#include "shapes/generated_shapes.h"
 #include "shell/shell.h"
 
 namespace karvex {
@@ -66,6 +67,24 @@ void clearCaptionStrip(const Program& program, Platform& platform) {
   platform.showBitmap(&black, 1, 1, 0, 0, program.shell.viewWidth, kCaptionHeight);
 }
 
+// A "pipe" build multiplies the zoom by 0.2 and an "r.sp" build by 5. The product of the
+// two float factors does not give back every zoom, so an "r.sp" build that finds the zoom
+// exactly as the last "pipe" build left it restores the zoom from before that build: a
+// full cycle of "cur object" then leaves the zoom unchanged, whatever it was.
+void applyObjectZoom(Program& program, uint8_t object) {
+  ShellState& shell = program.shell;
+  float& zoom = program.view.zoom;
+  if (object == option::kObjectPipe) {
+    shell.zoomBeforePipe = zoom;
+    zoom *= 0.2f;
+    shell.zoomAfterPipe = zoom;
+    shell.pipeZoomKept = true;
+  } else if (object == option::kObjectRevolutionPipe) {
+    zoom = shell.pipeZoomKept && zoom == shell.zoomAfterPipe ? shell.zoomBeforePipe : zoom * 5.0f;
+    shell.pipeZoomKept = false;
+  }
+}
+
 }  // namespace
 
 void buildCurrentObject(Program& program) {
@@ -76,9 +95,28 @@ void buildCurrentObject(Program& program) {
     // The kept image was accepted once, so it is accepted again.
     mesh.mergedCount = 0;
     rebuildFromObjectFile(program.shell.objectFile, mesh, mapping);
-  } else if (buildShape(mesh, object)) {
+  } else if (buildShape(mesh, object, program.profile, program.editorBitmap.data())) {
     refreshMesh(mesh, mapping);
   }
+  applyObjectZoom(program, object);
+}
+
+void rebuildGeneratedObject(Program& program) {
+  const uint8_t object = program.controls.option(kCurrentObject);
+  if (!isGeneratedObject(object)) return;
+  buildShape(program.mesh, object, program.profile, program.editorBitmap.data());
+  refreshMesh(program.mesh, currentTexMapping(program.controls));
+}
+
+void showEditor(const Program& program, Platform& platform) {
+  const ShellState& shell = program.shell;
+  platform.showBitmap(program.editorBitmap.data(), kEditorSize, kEditorSize,
+                      shell.screenWidth - kEditorSize, shell.screenHeight - kEditorRaise,
+                      kEditorSize, kEditorSize);
+}
+
+NextModelView nextModelView(const MergePlacement& merge) {
+  return {merge.handle1X, merge.handle1Y, merge.handle2Y, merge.handle3Y};
 }
 
 void dispatchCommand(Program& program, Platform& platform) {
@@ -102,6 +140,12 @@ void dispatchCommand(Program& program, Platform& platform) {
       remakeBumpMap(program);
       break;
     case kSaveObject: saveObject(program, platform); break;
+    case kCurrentSegment:
+      if (isGeneratedObject(controls.option(kCurrentObject))) {
+        program.profile.currentSegment ^= 1;
+        rebuildGeneratedObject(program);
+      }
+      break;
     case kCurrentObject: buildCurrentObject(program); break;
     case kRandomShadow: randomizeShadow(program.lights, program.random, platform.timeStamp()); break;
     case kSetTextureColour:
@@ -112,6 +156,12 @@ void dispatchCommand(Program& program, Platform& platform) {
       program.displace.divisor = kDivisors[controls.option(kDisplaceFactor)];
       break;
     }
+    case kNextMergeEdit:
+      // Either option draws the handles once; while a generated object is current the
+      // profile view replaces them at the next frame.
+      drawNextModelEditor(nextModelView(program.merge), program.editorBitmap.data());
+      showEditor(program, platform);
+      break;
     default:
       // Pure settings, and commands whose tools are not part of the program yet.
       break;

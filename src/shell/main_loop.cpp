@@ -3,6 +3,7 @@
 #include "frame/frame_driver.h"
 #include "panel/plot.h"
 #include "raster/render_modes.h"
+#include "shapes/generated_shapes.h"
 #include "shell/shell.h"
 
 namespace karvex {
@@ -29,16 +30,21 @@ bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
                        program.maps, program.surfaces, platform.workerThreads());
   frame.merge = &program.merge;
   frame.drag = &program.drag;
+  frame.currentSegment = program.profile.currentSegment;
   renderFrame(frame);
 
   // Turn the view for the next frame.
   advanceRotation(program.view, controls, program.customRotation);
 
-  // Show the view, the panel and the mode name.
+  // Show the view, the panel, the curve editor of a generated object and the mode name.
   platform.showBitmap(program.surfaces.viewBuffer.data(), shell.viewWidth, shell.viewHeight, 0,
                       kCaptionHeight, shell.viewWidth, shell.viewHeight);
   platform.showBitmap(program.panelBitmap.data(), kPanelWidth, kPanelHeight,
                       shell.screenWidth - kPanelWidth, 0, kPanelWidth, kPanelHeight);
+  if (isGeneratedObject(controls.option(kCurrentObject))) {
+    drawProfileEditor(program.profile, program.editorBitmap.data());
+    showEditor(program, platform);
+  }
   showModeCaption(program, platform);
   platform.present();
 

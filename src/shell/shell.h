@@ -66,7 +66,18 @@ void loadRawTexture(Program& program, Platform& platform);
 // "karvex: cannot load WHAT 'PATH': REASON" (control bytes of the path escaped).
 void reportLoadFailure(const char* what, const std::string& path, const LoadFailure& failure);
 
-// The object of the current "cur object" option; mergedCount becomes 0.
+// The object of the current "cur object" option; mergedCount becomes 0. The zoom follows
+// a generated object built this way: times 0.2 after "pipe", times 5 after "r.sp".
 void buildCurrentObject(Program& program);
+
+// Rebuilds the current generated object after the curve editor changed it (a drag, a new
+// current segment); the zoom stays. Does nothing unless a generated object is current.
+void rebuildGeneratedObject(Program& program);
+
+// Shows the editor bitmap at its place, the lower right of the window.
+void showEditor(const Program& program, Platform& platform);
+
+// The merged-object handles of the curve editor as its handle view draws them.
+NextModelView nextModelView(const MergePlacement& merge);
 
 }  // namespace karvex

@@ -97,7 +97,12 @@ int startProgram(Program& program, Platform& platform, const ProgramOptions& opt
   program.triangulationArea = initialTriangulationArea(shell.viewWidth, shell.viewHeight);
   fillWords(program.panelBitmap.data(), kPanelWidth * kPanelHeight, 0);
   normalizeShadowPlane(program.lights);
+  program.profile.segmentAngles[0] = program.profile.segmentAngles[1] = SegmentAngles{};
   seedRandom(program.random, platform.timeStamp());
+  for (EditorPoint& point : program.profile.profilePoints) {
+    point.x = nextRandom(program.random, 0, 399);
+    point.y = nextRandom(program.random, 0, 399);
+  }
 
   const int status = loadStartupObject(program, platform, options);
   if (status >= 0) return status;

@@ -4,6 +4,7 @@
 #include "maps/textures.h"
 #include "panel/panel.h"
 #include "panel/virtual_keys.h"
+#include "shapes/generated_shapes.h"
 #include "shell/shell.h"
 
 namespace karvex {
@@ -34,8 +35,86 @@ ControlButton* panelButtonAt(Program& program, int16_t x, int16_t y) {
 
 void redrawPanel(Program& program) { drawPanel(program.controls, program.panelBitmap.data()); }
 
+// Editor-local coordinates of a client point; the editor is 400 x 400 at
+// (screenWidth - 400, screenHeight - 500).
+struct EditorLocal {
+  int32_t x, y;
+};
+EditorLocal editorLocal(const ShellState& shell, int16_t x, int16_t y) {
+  return {x - shell.screenWidth + kEditorSize, y - shell.screenHeight + kEditorRaise};
+}
+bool inEditor(EditorLocal p) {
+  return p.x >= 0 && p.x < kEditorSize && p.y >= 0 && p.y < kEditorSize;
+}
+
+bool generatedObjectCurrent(const ControlTable& controls) {
+  return isGeneratedObject(controls.option(kCurrentObject));
+}
+
+bool nextModelEdited(const ControlTable& controls) {
+  return controls.option(kNextMergeEdit) == option::kOn;
+}
+
+// A press with "NextM edit" on: a press on a merged-object handle makes it active, a
+// press outside the editor leaves none active.
+void pressMergeHandle(Program& program, EditorLocal p) {
+  if (!nextModelEdited(program.controls)) return;
+  if (!inEditor(p)) {
+    program.shell.activeMergeHandle = 0;
+    return;
+  }
+  const uint8_t id = editorHandleAt(program.editorBitmap.data(), p.x, p.y);
+  if (id >= 1 && id <= 3) program.shell.activeMergeHandle = id;
+}
+
+// A press with a generated object current: on a handle of the profile view it starts that
+// handle's drag; anywhere outside the editor it starts the segment-turn drag.
+void pressProfileEditor(Program& program, EditorLocal p) {
+  if (!generatedObjectCurrent(program.controls)) return;
+  ProfileEditor& profile = program.profile;
+  if (!inEditor(p)) {
+    profile.segmentTurn = true;
+    return;
+  }
+  const uint8_t id = editorHandleAt(program.editorBitmap.data(), p.x, p.y);
+  if (id == kEditorNoHandle) return;
+  profile.draggedHandle = id;
+  profile.dragging = true;
+}
+
+// A move while a merged-object handle is active: handle 1 takes the point, handles 2 and
+// 3 its row, and the handle view is shown at once.
+void moveMergeHandle(Program& program, Platform& platform, EditorLocal p) {
+  MergePlacement& merge = program.merge;
+  switch (program.shell.activeMergeHandle) {
+    case 1: merge.handle1X = p.x; merge.handle1Y = p.y; break;
+    case 2: merge.handle2Y = p.y; break;
+    default: merge.handle3Y = p.y; break;
+  }
+  drawNextModelEditor(nextModelView(merge), program.editorBitmap.data());
+  showEditor(program, platform);
+}
+
+// The curve editor's drags on a move: the segment turn, then the dragged handle (only at
+// points right of and below the editor's top-left corner); each rebuilds the object.
+void moveProfileEditor(Program& program, const WindowMessage& message) {
+  if (!generatedObjectCurrent(program.controls)) return;
+  ProfileEditor& profile = program.profile;
+  if (profile.segmentTurn) {
+    turnCurrentSegment(profile, message.x, message.y);
+    rebuildGeneratedObject(program);
+  }
+  const EditorLocal p = editorLocal(program.shell, message.x, message.y);
+  if (profile.dragging && p.x >= 0 && p.y >= 0 &&
+      moveProfileHandle(profile, profile.draggedHandle, p.x, p.y)) {
+    rebuildGeneratedObject(program);
+  }
+}
+
 void leftButtonDown(Program& program, const WindowMessage& message) {
   ShellState& shell = program.shell;
+  const EditorLocal editorPoint = editorLocal(shell, message.x, message.y);
+  pressMergeHandle(program, editorPoint);
   // A press anywhere starts the custom-rotation drag (outside the path editor, whose drag
   // is on the right button).
   if (!pathEdited(program.controls) && program.controls.option(kRotary) == option::kRotaryCustom) {
@@ -46,11 +125,15 @@ void leftButtonDown(Program& program, const WindowMessage& message) {
     drawPressedLook(*button, program.panelBitmap.data());
     button->state = 1;
   }
+  pressProfileEditor(program, editorPoint);
 }
 
 void leftButtonUp(Program& program, const WindowMessage& message) {
   ShellState& shell = program.shell;
+  shell.activeMergeHandle = 0;
   if (!pathEdited(program.controls)) shell.dragAnchorX = 0;
+  program.profile.segmentTurn = false;
+  program.profile.dragging = false;
   if (ControlButton* button = panelButtonAt(program, message.x, message.y)) {
     if (button->state == 1) {
       button->state = 0;
@@ -61,8 +144,13 @@ void leftButtonUp(Program& program, const WindowMessage& message) {
   redrawPanel(program);
 }
 
-void mouseMove(Program& program, const WindowMessage& message) {
+void mouseMove(Program& program, Platform& platform, const WindowMessage& message) {
   ShellState& shell = program.shell;
+  // A dragged merged-object handle takes the move alone.
+  if (nextModelEdited(program.controls) && shell.activeMergeHandle != 0) {
+    moveMergeHandle(program, platform, editorLocal(shell, message.x, message.y));
+    return;
+  }
   if (customDragEnabled(program.controls) && shell.dragAnchorX != 0) {
     // The offset since the press; advanceRotation turns a quarter of it into steps.
     program.customRotation.dragX = static_cast<int16_t>(message.x - shell.dragAnchorX);
@@ -75,6 +163,7 @@ void mouseMove(Program& program, const WindowMessage& message) {
     shell.rightDragLastY = message.y;
     scrollTexture(program.maps.textureImage.data(), dx, dy);
   }
+  moveProfileEditor(program, message);
 }
 
 void rightButtonDown(Program& program, const WindowMessage& message) {
@@ -123,7 +212,7 @@ void windowProcedure(Program& program, Platform& platform, const WindowMessage& 
   switch (message.kind) {
     case MessageKind::LeftDown: leftButtonDown(program, message); break;
     case MessageKind::LeftUp: leftButtonUp(program, message); break;
-    case MessageKind::MouseMove: mouseMove(program, message); break;
+    case MessageKind::MouseMove: mouseMove(program, platform, message); break;
     case MessageKind::RightDown: rightButtonDown(program, message); break;
     case MessageKind::RightUp: rightButtonUp(program); break;
     case MessageKind::KeyDown: keyDown(program, platform, message.key); break;

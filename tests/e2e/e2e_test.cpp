@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -610,6 +611,129 @@ TEST_F(Karvex, SameScriptGivesIdenticalImages) {
   ASSERT_EQ(runScript(script, samplePath(kTorusKnot)).status, 0);
   EXPECT_TRUE(readFile(file("flat.png")) == flat);
   EXPECT_TRUE(readFile(file("phong.png")) == phong);
+}
+
+// The curve editor: 400 x 400 at (400, 100) of the client area on the 800 x 600 screen.
+constexpr int kEditorX = 400, kEditorY = 100, kEditorSide = 400;
+constexpr uint32_t kEditorGrey = 0x1F1F1F, kMarkerRed = 0xFF0000, kMarkerCyan = 0x00FFFF;
+
+// The bounding box of the pixels of one colour in a rectangle; empty when there is none.
+struct Box {
+  int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;
+  bool empty() const { return x2 < 0; }
+  bool operator==(const Box&) const = default;
+};
+Box boxOf(const Image& image, uint32_t colour, int x0, int y0, int x1, int y1) {
+  Box box;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (image.at(x, y) != colour) continue;
+      box = {std::min(box.x1, x), std::min(box.y1, y), std::max(box.x2, x), std::max(box.y2, y)};
+    }
+  }
+  return box;
+}
+
+TEST_F(Karvex, GeneratedObjectsShowTheEditorWithItsMarkers) {
+  struct Case {
+    int presses;  // of "cur object" from "file"
+    int vertices, faces;
+  };
+  const Case cases[] = {{3, 288, 528}, {4, 264, 456}, {5, 288, 504}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.presses);
+    const RunResult result = runScript(
+        "key Space 2\nkey F2 " + std::to_string(c.presses) + "\nwait 2\nshot shot.png\n",
+        samplePath(kSpheres));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(firstLine(result.out), meshLine(c.vertices, c.faces));
+    const Image shot = png("shot.png");
+    ASSERT_EQ(shot.height, kClientHeight);
+    const ColourCount editor =
+        countColours(shot, kEditorX, kEditorY, kEditorX + kEditorSide, kEditorY + kEditorSide);
+    for (uint32_t colour : {kEditorGrey, kMarkerRed, kMarkerCyan, kGreen, kWhite}) {
+      EXPECT_TRUE(editor.colours.contains(colour)) << std::hex << colour;
+    }
+    // Axis handle A at (15, 15): its marker is (10, 13) .. (14, 17).
+    EXPECT_EQ(shot.at(kEditorX + 12, kEditorY + 15), kMarkerCyan);
+    // Nothing below the editor; the current segment outlined in green in the view.
+    EXPECT_EQ(countColours(shot, kEditorX, kEditorY + kEditorSide, kScreenWidth, kClientHeight)
+                  .nonBlack,
+              0u);
+    EXPECT_FALSE(boxOf(shot, kGreen, 0, 30, kViewWidth, 30 + kViewHeight).empty());
+  }
+}
+
+// The rotation is stopped ("run / stop", F11), so only the drags change the view.
+const std::string kStoppedRevolution = "key Space 2\nkey F11\nkey F2 3\nwait 2\n";
+
+TEST_F(Karvex, ProfileAndAxisDragsRebuildTheObjectAtOnce) {
+  // Headless runs repeat their random numbers: the first run finds a profile point's
+  // marker, the second drags it.
+  ASSERT_EQ(runScript(kStoppedRevolution + "shot editor.png\n", samplePath(kSpheres)).status, 0);
+  const Image editor = png("editor.png");
+  int pressX = -1, pressY = -1;  // the first red pixel: part of some profile point's marker
+  for (int y = kEditorY; y < kEditorY + kEditorSide && pressX < 0; ++y) {
+    for (int x = kEditorX; x < kEditorX + kEditorSide && pressX < 0; ++x) {
+      if (editor.at(x, y) == kMarkerRed) pressX = x, pressY = y;
+    }
+  }
+  ASSERT_GE(pressX, 0);
+  const int toX = pressX - kEditorX < 200 ? kEditorX + 350 : kEditorX + 50;
+  const int toY = pressY - kEditorY < 200 ? kEditorY + 330 : kEditorY + 40;
+  auto dragLine = [](int x0, int y0, int x1, int y1) {
+    return "ldown " + std::to_string(x0) + " " + std::to_string(y0) + "\nmove " +
+           std::to_string(x1) + " " + std::to_string(y1) + "\nlup " + std::to_string(x1) + " " +
+           std::to_string(y1) + "\nwait 2\n";
+  };
+  const RunResult result = runScript(
+      kStoppedRevolution + "shot start.png\nview before.png\nwait 2\nview still.png\n" +
+          dragLine(pressX, pressY, toX, toY) + "view point.png\nshot moved.png\n" +
+          dragLine(kEditorX + 27, kEditorY + 30, kEditorX + 120, kEditorY + 60) +
+          "view axis.png\nshot axis_editor.png\n",
+      samplePath(kSpheres));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(firstLine(result.out), meshLine(288, 528));
+  const Image before = png("before.png"), point = png("point.png"), axis = png("axis.png");
+  EXPECT_EQ(png("start.png"), editor) << "the same profile in both runs";
+  EXPECT_EQ(png("still.png"), before);
+  EXPECT_NE(point, before);
+  EXPECT_NE(axis, point);
+  // The dragged markers are drawn where they were left.
+  EXPECT_EQ(png("moved.png").at(toX - 3, toY), kMarkerRed);
+  EXPECT_EQ(png("axis_editor.png").at(kEditorX + 117, kEditorY + 60), kMarkerCyan);
+}
+
+TEST_F(Karvex, SegmentTurnAndCurSegmChangeTheOutlinedSegment) {
+  const RunResult result = runScript(kStoppedRevolution +
+                                         "view before.png\n"
+                                         "ldown 200 200\nmove 300 150\nlup 300 150\nwait 2\n"
+                                         "view turned.png\n"
+                                         "key F9\nwait 2\nview second.png\n",
+                                     samplePath(kSpheres));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Image before = png("before.png"), turned = png("turned.png"), second = png("second.png");
+  EXPECT_NE(turned, before);
+  const Box first = boxOf(turned, kGreen, 0, 0, kViewWidth, kViewHeight);
+  const Box other = boxOf(second, kGreen, 0, 0, kViewWidth, kViewHeight);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(other.empty());
+  EXPECT_NE(first, other) << "the outline moves to segment 1";
+}
+
+TEST_F(Karvex, NextModelEditShowsAndDragsTheMergedObjectHandles) {
+  const RunResult result = runScript(
+      "key Space 2\nkey F11\nkey M\nopen " + samplePath(kSpheres) +
+          "\nwait 2\nkey 0x16\nwait 1\nshot handles.png\nview before.png\n"
+          "ldown 597 300\nmove 650 250\nlup 650 250\nwait 2\nview after.png\nshot moved.png\n",
+      samplePath(kSpheres));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Image handles = png("handles.png");
+  EXPECT_EQ(handles.at(kEditorX + 197, kEditorY + 200), kMarkerCyan);  // handle 1
+  EXPECT_EQ(handles.at(kEditorX + 2, kEditorY + 200), 0xFF00FFu);      // handle 2
+  EXPECT_EQ(handles.at(kEditorX + 387, kEditorY + 200), 0xFFFF00u);    // handle 3
+  EXPECT_EQ(png("moved.png").at(647, 250), kMarkerCyan);
+  EXPECT_NE(png("after.png"), png("before.png")) << "the merged object moved";
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include "shell/platform/headless/headless_platform.h"
 
-#include <x86intrin.h>
-
 #include <algorithm>
 #include <chrono>
 #include <ostream>
@@ -210,7 +208,11 @@ void HeadlessPlatform::sleepMilliseconds(int milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-uint64_t HeadlessPlatform::timeStamp() { return __rdtsc(); }
+uint64_t HeadlessPlatform::timeStamp() {
+  // An odd step runs the low 16 bits, the seed of the random numbers, through all values.
+  clock_ += 0x3C6F;
+  return clock_;
+}
 
 bool HeadlessPlatform::writeClientPng(const std::string& path) {
   std::string error;

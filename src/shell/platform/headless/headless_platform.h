@@ -49,6 +49,8 @@ class HeadlessPlatform final : public Platform {
   // refusal; --fit answers yes before anything is asked).
   bool questionBox(const char* text, const char* yesLabel, const char* noLabel) override;
   void sleepMilliseconds(int milliseconds) override;
+  // A fixed sequence instead of the processor's counter, a different value on every call:
+  // a script gives the same random profile, lights and shadows on every run.
   uint64_t timeStamp() override;
   WorkerThreads& workerThreads() override { return workers_; }
 
@@ -95,6 +97,7 @@ class HeadlessPlatform final : public Platform {
   std::deque<WindowMessage> posted_;
   int scriptStatus_ = 0;
   bool outputFailed_ = false;
+  uint64_t clock_ = 0x5EED;  // the last time stamp handed out
 };
 
 }  // namespace karvex
