@@ -74,7 +74,8 @@ struct BenchFiles {
     FILE* out = std::fopen(obj.c_str(), "w");
     for (const Vector3f& p : positions) std::fprintf(out, "v %.6f %.6f %.6f\n", p.x, p.y, p.z);
     for (size_t k = 0; k < triangles.size(); k += 3) {
-      std::fprintf(out, "f %u %u %u\n", triangles[k] + 1, triangles[k + 1] + 1, triangles[k + 2] + 1);
+      std::fprintf(out, "f %u %u %u\n", triangles[k] + 1, triangles[k + 1] + 1,
+                   triangles[k + 2] + 1);
     }
     std::fclose(out);
   }
@@ -100,7 +101,9 @@ struct BenchFiles {
     for (size_t k = 0; k < triangles.size(); k += 3) {
       const float normal[3] = {0, 0, 0};
       out.write(reinterpret_cast<const char*>(normal), 12);
-      for (int c = 0; c < 3; ++c) out.write(reinterpret_cast<const char*>(&positions[triangles[k + c]]), 12);
+      for (int c = 0; c < 3; ++c) {
+        out.write(reinterpret_cast<const char*>(&positions[triangles[k + c]]), 12);
+      }
       const uint16_t attribute = 0;
       out.write(reinterpret_cast<const char*>(&attribute), 2);
     }

@@ -76,7 +76,9 @@ std::vector<MeshPart> cutIntoParts(const ImportedMesh& mesh) {
     high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
   }
   const float extent[3] = {high.x - low.x, high.y - low.y, high.z - low.z};
-  const int axis = extent[0] >= extent[1] && extent[0] >= extent[2] ? 0 : extent[1] >= extent[2] ? 1 : 2;
+  const int axis = extent[0] >= extent[1] && extent[0] >= extent[2] ? 0
+                   : extent[1] >= extent[2]                          ? 1
+                                                                     : 2;
   const auto along = [axis](const Vector3f& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
 
   const size_t faces = mesh.triangles.size() / 3;

@@ -22,8 +22,9 @@ struct FitCounts {
 // 65,534 vertices and faces: in four parts cut across its longest side, side by side on
 // threads, the cuts locked too so that the parts still meet (always four parts: the same
 // result on every machine); for the meshes whose borders alone are too many, the whole mesh
-// with free borders, and at last the coarse grid simplifier. *result receives the counts reached. False, with
-// *failure saying why, when no simplification fits (the mesh is then unchanged).
+// with free borders, and at last the coarse grid simplifier. *result receives the counts
+// reached. False, with *failure saying why, when no simplification fits (the mesh is then
+// unchanged).
 bool simplifyToFit(ImportedMesh& mesh, FitCounts* result = nullptr,
                    LoadFailure* failure = nullptr);
 

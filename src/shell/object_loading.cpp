@@ -54,7 +54,8 @@ bool fitImportedMesh(const ShellState& shell, Platform& platform, const std::str
                                  "Simplify it to fit?";
     if (!platform.questionBox(question.c_str(), "Simplify", "Cancel")) {
       failure = {LoadProblem::TooManyElements, 0,
-                 counts + ", more than 65,534 vertices or faces; not simplified (--fit simplifies)"};
+                 counts +
+                     ", more than 65,534 vertices or faces; not simplified (--fit simplifies)"};
       return false;
     }
   }

@@ -132,7 +132,8 @@ TEST(MeshFitting, SeparateTrianglesFitToo) {
   ImportedMesh mesh;
   for (uint32_t k = 0; k < 70000; ++k) {
     const float x = static_cast<float>(k % 300), y = static_cast<float>(k / 300);
-    for (const Vector3f p : {Vector3f{x, y, 0}, Vector3f{x + 0.5f, y, 0}, Vector3f{x, y + 0.5f, 0}}) {
+    for (const Vector3f p :
+         {Vector3f{x, y, 0}, Vector3f{x + 0.5f, y, 0}, Vector3f{x, y + 0.5f, 0}}) {
       mesh.triangles.push_back(static_cast<uint32_t>(mesh.positions.size()));
       mesh.positions.push_back(p);
     }

@@ -98,7 +98,9 @@ inline Bytes pyramidPly(PlyForm form, bool strips = false) {
   }
   header += "element edge 2\nproperty int vertex1\nproperty int vertex2\nend_header\n";
   Bytes out = bytesOf(header);
-  const auto text = [&](const std::string& line) { out.insert(out.end(), line.begin(), line.end()); };
+  const auto text = [&](const std::string& line) {
+    out.insert(out.end(), line.begin(), line.end());
+  };
   for (size_t k = 0; k < positions.size(); ++k) {
     const uint8_t flag = k % 2 == 0 ? 10 : 32;
     const Vector3f& p = positions[k];

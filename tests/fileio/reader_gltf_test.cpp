@@ -28,7 +28,8 @@ class GltfFolder {
   std::string path() const { return path_.string(); }
   void write(const std::string& name, const Bytes& bytes) const {
     std::ofstream out(path_ / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
 
  private:
@@ -108,18 +109,24 @@ TEST(ReaderGltf, RefusesWhatItCannotTakeWhole) {
   for (const Case& c : {
            Case{"missing buffer", pyramidGltfJson("missing.bin")},
            Case{"short buffer", pyramidGltfJson("short.bin")},
-           Case{"short embedded buffer", pyramidGltfJson(embedded + base64(shortBuffer), "", "", 96)},
-           Case{"view past its buffer", pyramidGltfJson(embedded + base64(shortBuffer), "", "", 90)},
+           Case{"short embedded buffer",
+                pyramidGltfJson(embedded + base64(shortBuffer), "", "", 96)},
+           Case{"view past its buffer",
+                pyramidGltfJson(embedded + base64(shortBuffer), "", "", 90)},
            Case{"index out of range", pyramidGltfJson(embedded + base64(badIndex))},
            Case{"node cycle", pyramidGltfJson("pyramid.bin", "", ", \"children\": [0]")},
            Case{"node with two parents", pyramidGltfJson("pyramid.bin", "", ", \"children\": [2]")},
-           Case{"Draco", pyramidGltfJson("pyramid.bin",
-                                         "  \"extensionsRequired\": [\"KHR_draco_mesh_compression\"],\n"
-                                         "  \"extensionsUsed\": [\"KHR_draco_mesh_compression\"],\n")},
-           Case{"meshopt", pyramidGltfJson("pyramid.bin",
-                                           "  \"extensionsRequired\": [\"EXT_meshopt_compression\"],\n"
-                                           "  \"extensionsUsed\": [\"EXT_meshopt_compression\"],\n")},
-           Case{"parent folder", pyramidGltfJson("../" + std::filesystem::path(folder.path()).filename().string() + "/pyramid.bin")},
+           Case{"Draco",
+                pyramidGltfJson("pyramid.bin",
+                                "  \"extensionsRequired\": [\"KHR_draco_mesh_compression\"],\n"
+                                "  \"extensionsUsed\": [\"KHR_draco_mesh_compression\"],\n")},
+           Case{"meshopt",
+                pyramidGltfJson("pyramid.bin",
+                                "  \"extensionsRequired\": [\"EXT_meshopt_compression\"],\n"
+                                "  \"extensionsUsed\": [\"EXT_meshopt_compression\"],\n")},
+           Case{"parent folder",
+                pyramidGltfJson("../" + std::filesystem::path(folder.path()).filename().string() +
+                                "/pyramid.bin")},
            Case{"escaped parent folder", pyramidGltfJson("%2e%2e/x/pyramid.bin")},
            Case{"absolute path", pyramidGltfJson(outside)},
            Case{"file URI", pyramidGltfJson("file://" + outside)},
@@ -175,13 +182,12 @@ TEST(ReaderGltf, SafeRelativeUris) {
     const char* uri;
     bool safe;
   };
-  for (const Case& c : {Case{"a.bin", true}, Case{"sub/a.bin", true}, Case{"./a.bin", true},
-                        Case{"a..b.bin", true}, Case{"sub/..a/b", true}, Case{"", false},
-                        Case{"/a.bin", false}, Case{"..", false}, Case{"../a.bin", false},
-                        Case{"sub/../../a.bin", false}, Case{"sub/..", false},
-                        Case{"file:a.bin", false}, Case{"C:/a.bin", false},
-                        Case{"data:application/octet-stream;base64,AAAA", false},
-                        Case{"sub/x:y.bin", true}}) {
+  for (const Case& c :
+       {Case{"a.bin", true}, Case{"sub/a.bin", true}, Case{"./a.bin", true}, Case{"a..b.bin", true},
+        Case{"sub/..a/b", true}, Case{"", false}, Case{"/a.bin", false}, Case{"..", false},
+        Case{"../a.bin", false}, Case{"sub/../../a.bin", false}, Case{"sub/..", false},
+        Case{"file:a.bin", false}, Case{"C:/a.bin", false},
+        Case{"data:application/octet-stream;base64,AAAA", false}, Case{"sub/x:y.bin", true}}) {
     EXPECT_EQ(isSafeRelativeUri(c.uri), c.safe) << c.uri;
   }
 }

@@ -97,9 +97,10 @@ TEST_F(ImportKeysTest, KeysNAndMTakeEveryVariant) {
 
 TEST_F(ImportKeysTest, RefusedImportsChangeNothingAndGiveOneLine) {
   const std::string ascPath = temp.file("a.asc");
-  writeFile(ascPath, "Tri-mesh, Vertices: 3 Faces: 1\nVertex list:\nVertex 0: X: 0 Y: 0 Z: 0\n"
-                     "Vertex 1: X: 1 Y: 0 Z: 0\nVertex 2: X: 0 Y: 1 Z: 0\nFace list:\n"
-                     "Face 0: A:0 B:1 C:2\n");
+  writeFile(ascPath,
+            "Tri-mesh, Vertices: 3 Faces: 1\nVertex list:\nVertex 0: X: 0 Y: 0 Z: 0\n"
+            "Vertex 1: X: 1 Y: 0 Z: 0\nVertex 2: X: 0 Y: 1 Z: 0\nFace list:\n"
+            "Face 0: A:0 B:1 C:2\n");
   const struct {
     const char* name;
     std::string text;
@@ -107,8 +108,9 @@ TEST_F(ImportKeysTest, RefusedImportsChangeNothingAndGiveOneLine) {
       {"broken.obj", "v 0 0 0\nf 1 2 3\n"},
       {"broken.ply", "ply\nformat ascii 1.0\nend"},
       {"broken.stl", "solid x\nouter loop\nvertex 0 0 0\nendloop\n"},
-      {"broken.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"buffers\": [{\"uri\": \"../x.bin\", "
-                      "\"byteLength\": 4}]}"},
+      {"broken.gltf",
+       "{\"asset\": {\"version\": \"2.0\"}, \"buffers\": [{\"uri\": \"../x.bin\", "
+       "\"byteLength\": 4}]}"},
       {"empty.obj", "# nothing\n"},
   };
   const uint16_t vertices = program.mesh.vertexCount, faces = program.mesh.faceCount;
@@ -137,11 +139,11 @@ TEST_F(ImportKeysTest, RefusedImportsChangeNothingAndGiveOneLine) {
 
 // A binary PLY of a wavy sheet of n x n quads: (n + 1)^2 vertices, 2 n^2 triangles.
 Bytes sheetPly(uint32_t n) {
-  const std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex " +
-                             std::to_string((n + 1) * (n + 1)) +
-                             "\nproperty float x\nproperty float y\nproperty float z\n"
-                             "element face " + std::to_string(2 * n * n) +
-                             "\nproperty list uchar uint vertex_indices\nend_header\n";
+  const std::string header =
+      "ply\nformat binary_little_endian 1.0\nelement vertex " + std::to_string((n + 1) * (n + 1)) +
+      "\nproperty float x\nproperty float y\nproperty float z\n"
+      "element face " +
+      std::to_string(2 * n * n) + "\nproperty list uchar uint vertex_indices\nend_header\n";
   Bytes out = bytesOf(header);
   for (uint32_t j = 0; j <= n; ++j) {
     for (uint32_t i = 0; i <= n; ++i) {
@@ -173,9 +175,9 @@ TEST(ImportFlows, ATooLargeMeshIsSimplifiedOnlyWhenTheUserAgrees) {
     bool loaded;
     size_t questions;
   };
-  for (const Case& c : {Case{"Cancel", false, {false}, false, 1},
-                        Case{"Simplify", false, {true}, true, 1},
-                        Case{"--fit", true, {}, true, 0}}) {
+  for (const Case& c :
+       {Case{"Cancel", false, {false}, false, 1}, Case{"Simplify", false, {true}, true, 1},
+        Case{"--fit", true, {}, true, 0}}) {
     SCOPED_TRACE(c.what);
     FakePlatform platform;
     platform.questionAnswers = c.answers;
@@ -196,14 +198,18 @@ TEST(ImportFlows, ATooLargeMeshIsSimplifiedOnlyWhenTheUserAgrees) {
       ASSERT_EQ(status, -1);
       EXPECT_LE(program.mesh.faceCount, kMaxMeshElements);
       EXPECT_GT(program.mesh.faceCount, 30000);
-      EXPECT_EQ(text, "karvex: simplified '" + path + "' from 40,401 vertices and 80,000 faces to " +
+      EXPECT_EQ(text, "karvex: simplified '" + path +
+                          "' from 40,401 vertices and 80,000 faces to " +
                           groupedCount(program.mesh.vertexCount) + " vertices and " +
                           groupedCount(program.mesh.faceCount) + " faces\n");
       EXPECT_TRUE(platform.messageBoxes.empty());
     } else {
       EXPECT_EQ(status, kExitBadObject);
-      EXPECT_EQ(text, "karvex: cannot load object '" + path + "': 40,401 vertices and 80,000 "
-                      "faces, more than 65,534 vertices or faces; not simplified (--fit simplifies)\n");
+      EXPECT_EQ(
+          text,
+          "karvex: cannot load object '" + path +
+              "': 40,401 vertices and 80,000 "
+              "faces, more than 65,534 vertices or faces; not simplified (--fit simplifies)\n");
       EXPECT_EQ(platform.messageBoxes, std::vector<std::string>{kBadObjectMessage});
     }
   }
