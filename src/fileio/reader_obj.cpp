@@ -65,7 +65,7 @@ bool readObjMesh(const uint8_t* bytes, size_t size, ImportedMesh& mesh, LoadFail
         text.skipBlanks();
         const char* at = text.at;
         const std::string_view token = text.lineToken();
-        if (token.empty()) break;
+        if (token.empty() || token.front() == '#') break;  // the line's end or a comment
         uint64_t index = 0;
         if (!cornerIndex(token, read.positions.size(), index)) {
           return damagedAt(failure, begin, at);

@@ -11,7 +11,8 @@
 namespace karvex {
 
 // Fills mesh (replaced whole) from the text. Corner indices are 1-based, or negative for
-// relative ones (-1 is the last "v" so far); only the position index of "v/t/n" is used.
+// relative ones (-1 is the last "v" so far); only the position index of "v/t/n" is used,
+// and a "#" ends the corners (a comment).
 // Texture coordinates, normals, lines, points and every other statement are ignored. False
 // when the text is refused, with *failure (when given) saying why: damaged at the byte of a
 // bad number or index (an index of 0, a relative one before the first vertex, one past the

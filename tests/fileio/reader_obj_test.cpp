@@ -53,6 +53,7 @@ TEST(ReaderObj, RefusesBadNumbersAndIndicesWithTheirByte) {
            Case{v3 + "f 1 2 -4\n", LoadProblem::Damaged, 30},
            Case{v3 + "f 1 2 4\n", LoadProblem::Damaged, 30},
            Case{v3 + "f 1 2 3/\xff\n", LoadProblem::None, 0},
+           Case{v3 + "f 1 2 3 # a comment\n", LoadProblem::None, 0},
            Case{v3 + "f 1 2 x\n", LoadProblem::Damaged, 30},
            Case{v3 + "f 1 2 99999999999999999999\n", LoadProblem::Damaged, 30},
            Case{v3, LoadProblem::EmptyObject, 0},
