@@ -68,8 +68,11 @@ bool importObjectFile(const ObjectFileImage& image, const std::string& path, Imp
       case ObjectKind::Stl: return readStlMesh(bytes, size, mesh, failure);
       case ObjectKind::Gltf:
       case ObjectKind::Glb: {
+        // No path, no neighbouring files; a bare file name has its own in ".".
         const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-        const GltfFiles files{parent.empty() ? std::string(".") : parent.string()};
+        const GltfFiles files{path.empty()     ? std::string()
+                              : parent.empty() ? std::string(".")
+                                               : parent.string()};
         return readGltfMesh(bytes, size, image.kind == ObjectKind::Glb, files, mesh, failure);
       }
       case ObjectKind::ThreeDS:

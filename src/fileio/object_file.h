@@ -41,7 +41,8 @@ struct MeshCounts {
 };
 
 // Reads an image of an imported kind with the reader of that kind; path is the file's own
-// (a .gltf file's buffers are looked for in its folder). False with *failure saying why.
+// (a .gltf file's buffers are looked for in its folder; without a path no other file is
+// read). False with *failure saying why.
 bool importObjectFile(const ObjectFileImage& image, const std::string& path, ImportedMesh& mesh,
                       LoadFailure* failure = nullptr);
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fileio/mesh_fixtures.h"
+#include "fileio/object_file.h"
 #include "fileio/reader_gltf.h"
 #include "fileio/reader_obj.h"
 #include "fileio/reader_ply.h"
@@ -39,6 +40,8 @@ std::vector<Seed> importSeeds() {
       {"reader_stl_fuzz", "text.stl", bytesOf(pyramidStlText())},
       {"reader_gltf_fuzz", "embedded.gltf", bytesOf(pyramidGltfEmbedded())},
       {"reader_gltf_fuzz", "pyramid.glb", pyramidGlb()},
+      {"load_path_fuzz", "pyramid.ply", pyramidPly(PlyForm::Little)},
+      {"load_path_fuzz", "pyramid.glb", pyramidGlb()},
   };
 }
 
@@ -50,6 +53,10 @@ bool readsSeed(const Seed& seed) {
   if (folder == "reader_obj_fuzz") return readObjMesh(bytes, size, mesh);
   if (folder == "reader_ply_fuzz") return readPlyMesh(bytes, size, mesh);
   if (folder == "reader_stl_fuzz") return readStlMesh(bytes, size, mesh);
+  if (folder == "load_path_fuzz") {
+    ObjectFileImage image{seed.bytes, classifyObjectFile(bytes, size)};
+    return importObjectFile(image, "", mesh);
+  }
   const bool binary = size >= 4 && std::string(bytes, bytes + 4) == "glTF";
   return readGltfMesh(bytes, size, binary, GltfFiles{}, mesh);
 }
