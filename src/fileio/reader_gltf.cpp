@@ -110,20 +110,6 @@ bool glbJsonChunk(const uint8_t* bytes, size_t size, const char*& json, size_t& 
   return true;
 }
 
-// Extensions that change what the geometry is; without reading them the mesh would be
-// wrong, so a file that requires one is refused. Other required extensions (materials,
-// textures, lights) do not touch positions or triangles.
-bool changesGeometry(const std::string& extension) {
-  static const char* const kGeometryExtensions[] = {
-      "KHR_draco_mesh_compression", "EXT_meshopt_compression", "KHR_meshopt_compression",
-      "KHR_mesh_quantization", "EXT_mesh_gpu_instancing",
-  };
-  for (const char* name : kGeometryExtensions) {
-    if (extension == name) return true;
-  }
-  return false;
-}
-
 // The file callbacks: reads only safe relative names inside the folder, at most the size
 // of an object file in all, and no images (only positions and triangles are taken).
 struct FileBudget {
@@ -466,10 +452,11 @@ bool readGltfMesh(const uint8_t* bytes, size_t size, bool binary, const GltfFile
     return refuse(failure, firstLine(e.what()));
   }
 
-  for (const std::string& extension : model.extensionsRequired) {
-    if (changesGeometry(extension)) {
-      return refuse(failure, "needs the extension " + firstLine(extension) + ", not read here");
-    }
+  // No extension is read: one the file requires (Draco or meshopt compression, quantized
+  // positions, ...) would leave the mesh wrong or missing.
+  if (!model.extensionsRequired.empty()) {
+    return refuse(failure,
+                  "needs the extension " + firstLine(model.extensionsRequired[0]) + ", not read");
   }
   if (model.scenes.empty()) {
     noteLoadFailure(failure, LoadProblem::EmptyObject);

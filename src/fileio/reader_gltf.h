@@ -25,9 +25,8 @@ struct GltfFiles {
 // once per node. False when the image is refused, with *failure (when given) saying why:
 // malformed JSON or GLB, a missing or short buffer, an accessor or view outside its buffer,
 // positions that are not three floats, an index outside its primitive's vertices, a node
-// reached twice (a cycle or a node with two parents), a required extension that changes
-// the geometry (Draco or meshopt compression, quantized or instanced meshes), or no
-// triangles.
+// reached twice (a cycle or a node with two parents), a required extension (none is read:
+// Draco or meshopt compression, quantized positions, ...), or no triangles.
 bool readGltfMesh(const uint8_t* bytes, size_t size, bool binary, const GltfFiles& files,
                   ImportedMesh& mesh, LoadFailure* failure = nullptr);
 

@@ -78,6 +78,10 @@ TEST(ReaderGltf, ReadsEmbeddedNeighbouringAndBinaryBuffers) {
   };
   for (const Case& c : {
            Case{"data URI", bytesOf(pyramidGltfEmbedded()), false},
+           Case{"extension used, not required",
+                bytesOf(pyramidGltfJson("pyramid.bin",
+                                        "  \"extensionsUsed\": [\"KHR_materials_unlit\"],\n")),
+                false},
            Case{"neighbouring file", bytesOf(pyramidGltfJson("pyramid.bin")), false},
            Case{"file in a subfolder", bytesOf(pyramidGltfJson("inner/pyramid.bin")), false},
            Case{"escaped name", bytesOf(pyramidGltfJson("pyr%61mid.bin")), false},
@@ -107,6 +111,10 @@ TEST(ReaderGltf, RefusesWhatItCannotTakeWhole) {
   };
   const std::string outside = (std::filesystem::path(folder.path()) / "pyramid.bin").string();
   for (const Case& c : {
+           Case{"required material extension",
+                pyramidGltfJson("pyramid.bin",
+                                "  \"extensionsRequired\": [\"KHR_materials_unlit\"],\n"
+                                "  \"extensionsUsed\": [\"KHR_materials_unlit\"],\n")},
            Case{"missing buffer", pyramidGltfJson("missing.bin")},
            Case{"short buffer", pyramidGltfJson("short.bin")},
            Case{"short embedded buffer",
