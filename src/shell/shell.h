@@ -21,8 +21,7 @@ constexpr const char* kOutOfMemoryMessage = "Karvex ran out of memory and has to
 
 // The filters of the object dialog, at startup and for keys "N" and "M".
 inline constexpr FileFilter kObjectFilters[] = {
-    {"meshes (*.3ds *.asc *.obj *.ply *.stl *.gltf *.glb)",
-     "*.3ds;*.asc;*.obj;*.ply;*.stl;*.gltf;*.glb"},
+    {"meshes", "*.3ds;*.asc;*.obj;*.ply;*.stl;*.gltf;*.glb"},
     {"3ds objects (*.3ds)", "*.3ds"},
     {"asc objects (*.asc)", "*.asc"},
     {"All files (*.*)", "*.*"},
