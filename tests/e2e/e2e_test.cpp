@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "fileio/mesh_fixtures.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -458,6 +460,25 @@ TEST_F(Karvex, ImportsAndConvertsAnObjFile) {
     ASSERT_EQ(reread.status, 0) << name << ": " << reread.err;
     EXPECT_EQ(firstLine(reread.out), meshLine(8, 12)) << name;
   }
+}
+
+TEST_F(Karvex, AGltfFileReadsTheBufferBesideIt) {
+  fs::create_directories(file("sub"));
+  const std::string json = karvex::test::pyramidGltfJson("pyramid.bin");
+  const karvex::test::Bytes buffer = karvex::test::pyramidGltfBuffer();
+  writeFile(file("pyramid.gltf"), json);
+  writeFile(file("sub/pyramid.gltf"), json);
+  writeFile(file("sub/pyramid.bin"), std::string(buffer.begin(), buffer.end()));
+  // Beside "sub/pyramid.gltf" is its buffer; beside the bare "pyramid.gltf" there is none.
+  const RunResult inSub = run({"--headless", "--frames", "1", "--stats", "sub/pyramid.gltf"});
+  ASSERT_EQ(inSub.status, 0) << inSub.err;
+  EXPECT_EQ(firstLine(inSub.out), meshLine(15, 25));
+  const RunResult bare = run({"--headless", "--frames", "1", "pyramid.gltf"});
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_NE(bare.err.find("karvex: cannot load object 'pyramid.gltf': not a valid file of its "
+                          "kind (File read error : pyramid.bin : no such file)"),
+            std::string::npos)
+      << bare.err;
 }
 
 TEST_F(Karvex, ALargeMeshIsSimplifiedWithFitAndRefusedWithout) {
