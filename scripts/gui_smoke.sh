@@ -12,7 +12,11 @@
 #    shows it), Escape ends it with status 0.
 # 3. karvex on a file that holds no object: the message box appears, Return dismisses it,
 #    the program ends with status 1.
-# 4. karvex on a mesh of more than 65,534 faces: the question box appears; Return gives its
+# 4. karvex on a flat kite: with "edit mesh." on "vert", "face" and "edge" in turn, the
+#    mouse drags a vertex marker, a face marker and an edge marker; the view shows the
+#    dragged marker where the mouse let go, and the saved object.asc has the vertices there.
+#    Then, editing off and "set t.area" on, a corner handle of the area is dragged.
+# 5. karvex on a mesh of more than 65,534 faces: the question box appears; Return gives its
 #    default, Cancel (status 1, the refusal on standard error); Alt+S chooses Simplify (the
 #    program starts on the simplified mesh, Escape ends it with status 0).
 #
@@ -227,6 +231,89 @@ karvex_pid=""
 [ "$status" -eq 1 ] || fail "exit status $status after the message box, expected 1"
 echo "ok"
 
+echo "== mesh editing"
+# The kite in the unit box: vertex 4 at (0, 0.5, 0) stays at view (440, 465) while the kite
+# turns about y; vertices 1 and 2 stay mirror images, so the means below do not depend on
+# how far it turned before "edit mesh." stopped it. The view is at client (0, 30); a press
+# at view (x, y) is client (x + 1, y + 30), a move or release at view (x, y) is (x, y + 30).
+cat >"$work/kite.asc" <<'KITE'
+Named Object: "Kite"
+Tri-mesh, Vertices: 5 Faces: 3
+Vertex list:
+Vertex 0: X: 0.0 Y: -1.0 Z: 0.0
+Vertex 1: X: -0.5 Y: 0.0 Z: 0.0
+Vertex 2: X: 0.5 Y: 0.0 Z: 0.0
+Vertex 3: X: 0.0 Y: 1.0 Z: 0.0
+Vertex 4: X: 0.0 Y: 0.5 Z: 0.0
+Face list:
+Face 0: A: 0 B: 2 C: 1 AB:1 BC:1 CA:1
+Face 1: A: 1 B: 2 C: 4 AB:1 BC:1 CA:1
+Face 2: A: 4 B: 2 C: 3 AB:1 BC:1 CA:1
+KITE
+# Run in the work directory, where F8 saves object.asc.
+program="$(cd "$(dirname "$karvex")" && pwd)/$(basename "$karvex")"
+(cd "$work" && exec "$program" --screen 1280x720 kite.asc) >"$work/karvex4.log" 2>&1 &
+karvex_pid=$!
+wait_for "$timeout_s" window_shown "Tessaran SSE3" || fail "no window for the kite"
+wid="$(find_window "Tessaran SSE3")"
+kite_shown() { grab "$wid" "$work/kite.png" && panel_green "$work/kite.png"; }
+wait_for "$timeout_s" kite_shown || fail "the kite's panel is not drawn"
+focus "$wid"
+xdotool key space space
+sleep 0.3
+
+# is_yellow FILE X Y: the client pixel is a marker's yellow.
+is_yellow() { [ "$(rgb "$1" "$2" "$3")" = "255 255 0" ]; }
+# drag OPTION PRESS_X PRESS_Y TO_X TO_Y (client points): "edit mesh." one option further,
+# then the drag; the marker must show at the release point.
+drag() {
+  focus "$wid"
+  xdotool key v
+  sleep 0.3
+  marker_at() { grab "$wid" "$work/$1.png" && is_yellow "$work/$1.png" "$2" "$3"; }
+  wait_for "$timeout_s" marker_at "$1-before" "$2" "$3" || fail "$1: no marker at ($2, $3)"
+  xdotool mousemove "$2" "$3" mousedown 1
+  sleep 0.2
+  xdotool mousemove "$4" "$5"
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.3
+  wait_for "$timeout_s" marker_at "$1-after" "$4" "$5" || fail "$1: the marker did not follow"
+}
+drag vert 441 495 520 495    # vertex 4 from view (440, 465) to (520, 465)
+drag face 468 392 467 432    # face (1, 2, 4), mean at (467, 362), 40 pixels down
+drag edge 481 591 480 541    # edge (3, 4), middle at (480, 562.5), 50 pixels up
+focus "$wid"
+xdotool key F8
+saved() { grep -q "Vertex  4:" "$work/object.asc" 2>/dev/null; }
+wait_for "$timeout_s" saved || fail "no object.asc after F8"
+# vertex N's X and Y in the saved view positions.
+saved_xy() { sed -n "s/^Vertex  $1:  X:  *\([-0-9.]*\) Y:  *\([-0-9.]*\) .*/\1 \2/p" "$work/object.asc"; }
+near() { awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" 'BEGIN { exit !((a-c)^2 + (b-d)^2 < 2) }'; }
+# shellcheck disable=SC2046
+near $(saved_xy 4) 520 455 || fail "vertex 4 saved at $(saved_xy 4), expected (520, 455)"
+# shellcheck disable=SC2046
+near $(saved_xy 3) 440 570 || fail "vertex 3 saved at $(saved_xy 3), expected (440, 570)"
+[ "$(saved_xy 1 | cut -d' ' -f2 | cut -d. -f1)" = 350 ] ||
+  fail "vertex 1 saved at $(saved_xy 1), expected y 350"
+
+# "edit mesh." back to "off", "set t.area" on: corner A's handle at view (7, 7) is dragged
+# to (200, 100); the handle and the outline follow.
+focus "$wid"
+xdotool key v w
+handle_at() { grab "$wid" "$work/$1.png" && is_yellow "$work/$1.png" "$2" "$3"; }
+wait_for "$timeout_s" handle_at area-before 7 37 || fail "no handle of the area at (7, 7)"
+xdotool mousemove 8 37 mousedown 1
+sleep 0.2
+xdotool mousemove 201 130
+sleep 0.3
+xdotool mouseup 1
+sleep 0.3
+wait_for "$timeout_s" handle_at area-after 200 130 || fail "the area's handle did not follow"
+[ "$(rgb "$work/area-after.png" 300 130)" = "0 255 0" ] || fail "the outline did not follow"
+stop_with_escape "$wid"
+echo "ok"
+
 echo "== question box"
 # A text PLY of 200 x 200 quads: 40,401 vertices, 80,000 faces.
 python3 - "$work/big.ply" <<'PLY'
@@ -244,7 +331,7 @@ with open(sys.argv[1], "w") as out:
             a = j * (n + 1) + i
             out.write("3 %d %d %d\n3 %d %d %d\n" % (a, a + 1, a + n + 2, a, a + n + 2, a + n + 1))
 PLY
-"$karvex" --screen 1280x720 "$work/big.ply" >"$work/karvex4.log" 2>&1 &
+"$karvex" --screen 1280x720 "$work/big.ply" >"$work/karvex5.log" 2>&1 &
 karvex_pid=$!
 wait_for "$timeout_s" window_shown "Karvex" || fail "no question box for a large mesh"
 focus "$(find_window "Karvex")"
@@ -252,7 +339,7 @@ sleep 0.3
 xdotool key Return
 # Cancel refuses the file: its reason on standard error, then the message box of a
 # startup object that cannot be used.
-refused() { grep -q "not simplified" "$work/karvex4.log"; }
+refused() { grep -q "not simplified" "$work/karvex5.log"; }
 wait_for "$timeout_s" refused || fail "no refusal line after Cancel"
 wait_for "$timeout_s" window_shown "Karvex" || fail "no message box after Cancel"
 focus "$(find_window "Karvex")"
@@ -264,7 +351,7 @@ status=$?
 karvex_pid=""
 [ "$status" -eq 1 ] || fail "exit status $status after Cancel, expected 1"
 
-"$karvex" --screen 1280x720 "$work/big.ply" >"$work/karvex5.log" 2>&1 &
+"$karvex" --screen 1280x720 "$work/big.ply" >"$work/karvex6.log" 2>&1 &
 karvex_pid=$!
 wait_for "$timeout_s" window_shown "Karvex" || fail "no question box for a large mesh"
 focus "$(find_window "Karvex")"
@@ -274,7 +361,7 @@ wait_for "$timeout_s" window_gone "Karvex" || fail "the question box did not clo
 wid="$(find_window "Tessaran SSE3")"
 simplified() { grab "$wid" "$work/simplified.png" && panel_green "$work/simplified.png"; }
 wait_for "$timeout_s" simplified || fail "the program did not start on the simplified mesh"
-grep -q "simplified '.*big.ply' from 40,401 vertices" "$work/karvex5.log" ||
+grep -q "simplified '.*big.ply' from 40,401 vertices" "$work/karvex6.log" ||
   fail "standard error does not say what was simplified"
 stop_with_escape "$wid"
 echo "ok"

@@ -9,11 +9,13 @@
 #include "frame/motion_blur.h"
 #include "frame/segment_outline.h"
 #include "frame/shadow_pass.h"
+#include "mesh/rounding.h"
 #include "panel/plot.h"
 #include "raster/conventions.h"
 #include "raster/fill_glass.h"
 #include "raster/rasterizer.h"
 #include "raster/render_modes.h"
+#include "shapes/control_net.h"
 #include "shapes/generated_shapes.h"
 
 namespace karvex {
@@ -76,6 +78,26 @@ void runPrePass(PrePass pass, const RasterScene& scene, const RasterTarget& targ
 }
 
 }  // namespace
+
+MarkerTarget viewMarkerTarget(ViewSurfaces& surfaces) {
+  MarkerTarget target;
+  target.viewBuffer = surfaces.viewBuffer.data();
+  target.map.bytes = reinterpret_cast<unsigned char*>(surfaces.pickMap.data());
+  target.map.width = surfaces.width;
+  target.map.height = surfaces.height;
+  return target;
+}
+
+void drawTriangulationOverlay(MarkerTarget& target, const TriangulationArea& area) {
+  const int32_t x0 = roundToInt32(std::min(area.ax, area.bx));
+  const int32_t x1 = roundToInt32(std::max(area.ax, area.bx));
+  const int32_t y0 = roundToInt32(std::min(area.ay, area.by));
+  const int32_t y1 = roundToInt32(std::max(area.ay, area.by));
+  const PlotContext plot{target.viewBuffer, target.map.width, kAreaOutlineColour};
+  frameRect(plot, x0, y0, x1, y1);
+  drawHandleMarker(target, area.ax, area.ay, kAreaHandleA);
+  drawHandleMarker(target, area.bx, area.by, kAreaHandleB);
+}
 
 void renderFrame(FrameContext& frame) {
   Mesh& mesh = *frame.mesh;
@@ -150,8 +172,23 @@ void renderFrame(FrameContext& frame) {
     rasterizeMesh(job.scene, job.target, bandOf(mode.layout, 0, surfaces.width, surfaces.height));
   }
 
-  // The overlays: the outline of the current profile segment of a generated object (the
-  // teaset control net and the triangulation area come with the features that own them).
+  // The overlays: the teaset control net, the triangulation area with its handles, then the
+  // outline of the current profile segment of a generated object.
+  const bool netShown = frame.teaset != nullptr && frame.controlNet.projected != nullptr &&
+                        frame.controlNet.count == frame.teaset->controlPoints.size() &&
+                        controls.option(kBezierSurface) != option::kBezierOff &&
+                        controls.option(kBezierDerives) == option::kOn;
+  const bool areaShown =
+      frame.area != nullptr && controls.option(kSetTriangulationArea) == option::kOn;
+  if (netShown || areaShown) {
+    // The overlays that draw handle ids start from an empty pick map, once per frame:
+    // handles of earlier frames would stay pickable where they no longer are. (Empty, not
+    // 0: a map of zeros would name control point 0 at every pixel.)
+    MarkerTarget markers = viewMarkerTarget(surfaces);
+    clearPickMap(markers.map, sizeof(uint32_t));  // the layout of 32-bit ids
+    if (netShown) drawControlNet(markers, *frame.teaset, frame.controlNet.projected);
+    if (areaShown) drawTriangulationOverlay(markers, *frame.area);
+  }
   const uint8_t object = controls.option(kCurrentObject);
   if (isGeneratedObject(object)) {
     drawSegmentOutline(mesh, currentSegmentVertices(object, frame.currentSegment),

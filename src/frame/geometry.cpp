@@ -48,16 +48,27 @@ void buildRotationMatrix(ViewState& view) {
   view.rotationMatrix = eulerRotation(sa, ca, sb, cb, sc, cc);
 }
 
+void projectCentred(const ViewState& view, const Vector3f* points, Vector3f* projected,
+                    uint32_t n) {
+  transformArray(view.projectionMatrix, points, projected, n);
+  translate(projected, n, static_cast<float>(view.viewCentreX),
+            static_cast<float>(view.viewCentreY), 0.0f);
+}
+
+void projectPoints(ViewState& view, const Vector3f* points, Vector3f* projected, uint32_t n) {
+  buildRotationMatrix(view);
+  view.projectionMatrix = view.rotationMatrix;
+  scaleMatrix(view.projectionMatrix, view.zoom);
+  projectCentred(view, points, projected, n);
+}
+
 void projectMesh(ViewState& view, Mesh& mesh, const MergePlacement& merge,
                  const ControlNetProjection& controlNet) {
   view.projectionMatrix = view.rotationMatrix;
   scaleMatrix(view.projectionMatrix, view.zoom);
 
   if (controlNet.count > 0 && controlNet.points != nullptr && controlNet.projected != nullptr) {
-    transformArray(view.projectionMatrix, controlNet.points, controlNet.projected,
-                   controlNet.count);
-    translate(controlNet.projected, controlNet.count, static_cast<float>(view.viewCentreX),
-              static_cast<float>(view.viewCentreY), 0.0f);
+    projectCentred(view, controlNet.points, controlNet.projected, controlNet.count);
   }
 
   const uint32_t merged = mergedVertices(mesh);
@@ -86,6 +97,38 @@ void applyDragFeedback(Mesh& mesh, const DragFeedback& drag) {
     mesh.screenVertices[v].x += dx;
     mesh.screenVertices[v].y += dy;
   }
+}
+
+DragFeedback dragFeedbackOf(const EditDrag& drag) {
+  DragFeedback feedback;
+  const int count = draggedVertices(drag, feedback.vertices);
+  constexpr DragFeedback::Kind kKinds[4] = {DragFeedback::Kind::None, DragFeedback::Kind::Vertex,
+                                            DragFeedback::Kind::Edge, DragFeedback::Kind::Face};
+  feedback.kind = kKinds[count];
+  feedback.dx = drag.dragNowX - drag.dragStartX;
+  feedback.dy = drag.dragNowY - drag.dragStartY;
+  return feedback;
+}
+
+ScreenPlacement mainScreenPlacement(const ViewState& view) {
+  ScreenPlacement placement;
+  placement.inverse = invertMatrix(view.projectionMatrix);
+  placement.offsetX = static_cast<float>(view.viewCentreX);
+  placement.offsetY = static_cast<float>(view.viewCentreY);
+  placement.invertible = view.zoom != 0.0f;
+  return placement;
+}
+
+ScreenPlacement mergedScreenPlacement(const ViewState& view, const MergePlacement& merge) {
+  Matrix3 scaled = view.projectionMatrix;
+  scaleMatrix(scaled, static_cast<float>(merge.handle3Y) / 200.0f);
+  ScreenPlacement placement;
+  placement.inverse = invertMatrix(scaled);
+  placement.offsetX = static_cast<float>(view.viewCentreX + 2 * (merge.handle1X - 200));
+  placement.offsetY = static_cast<float>(view.viewCentreY + 2 * (merge.handle1Y - 200));
+  placement.offsetZ = static_cast<float>(2 * (merge.handle2Y - 200));
+  placement.invertible = view.zoom != 0.0f && merge.handle3Y != 0;
+  return placement;
 }
 
 void finishProjection(const ViewState& view, Mesh& mesh, const MergePlacement& merge) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "mesh/mesh.h"
+#include "mesh/mesh_edit.h"
 #include "panel/control_table.h"
 
 namespace karvex {
@@ -39,6 +40,9 @@ struct DragFeedback {
   uint16_t vertices[3] = {0, 0, 0};  // the first 1 (vertex), 3 (face) or 2 (edge) are used
   int32_t dx = 0, dy = 0;
 };
+
+// The feedback of a mesh-edit drag: its vertices, each once, moved by dragNow - dragStart.
+DragFeedback dragFeedbackOf(const EditDrag& drag);
 
 // How many of DragFeedback::vertices a drag of this kind moves.
 inline int draggedVertexCount(DragFeedback::Kind kind) {
@@ -75,11 +79,23 @@ void buildRotationMatrix(ViewState& view);
 void projectMesh(ViewState& view, Mesh& mesh, const MergePlacement& merge,
                  const ControlNetProjection& controlNet);
 void rotateNormals(const ViewState& view, Mesh& mesh);
+// Points through projectionMatrix plus the view centre, as the main object's vertices go.
+void projectCentred(const ViewState& view, const Vector3f* points, Vector3f* projected,
+                    uint32_t n);
+// The rotation and projection matrices from the step counters and zoom, as a frame builds
+// them, then projectCentred: points on their own, without a mesh (the long pipe's path).
+void projectPoints(ViewState& view, const Vector3f* points, Vector3f* projected, uint32_t n);
 // Adds the drag offset to x and y of the dragged vertices; an index at or beyond
 // vertexCount is ignored.
 void applyDragFeedback(Mesh& mesh, const DragFeedback& drag);
 // Adds the view centre (and the merged object's offset) to screenVertices.
 void finishProjection(const ViewState& view, Mesh& mesh, const MergePlacement& merge);
+
+// The last frame's placements on screen, inverted for pickRelease: the main object through
+// projectionMatrix and the view centre; the merged object through projectionMatrix scaled
+// by handle 3 and its offset by handles 1 and 2 (not invertible while handle 3 is at 0).
+ScreenPlacement mainScreenPlacement(const ViewState& view);
+ScreenPlacement mergedScreenPlacement(const ViewState& view, const MergePlacement& merge);
 
 // Once per frame after rendering: spins one step about the "rotary" axis (while "run / stop"
 // is "run" and "edit mesh." is "off"), or, with "rotary" on "cust" or the long-pipe path

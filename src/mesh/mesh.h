@@ -11,6 +11,7 @@ namespace karvex {
 // Three vertex indices in winding order.
 struct FaceIndices {
   uint16_t a, b, c;
+  bool operator==(const FaceIndices&) const = default;
 };
 static_assert(sizeof(FaceIndices) == 6, "FaceIndices must stay packed");
 

@@ -12,6 +12,7 @@ struct TriangulationArea {
 
 constexpr unsigned kAreaHandleA = 0xFFFD;
 constexpr unsigned kAreaHandleB = 0xFFFC;
+constexpr unsigned kAreaOutlineColour = 0x0000FF00;  // pure green
 
 // The initial area: nearly the whole view, 7 pixels in from each side.
 inline TriangulationArea initialTriangulationArea(int viewWidth, int viewHeight) {

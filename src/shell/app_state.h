@@ -12,17 +12,26 @@
 #include "maps/lights.h"
 #include "maps/map_set.h"
 #include "maps/random.h"
+#include "mesh/displace.h"
 #include "mesh/mesh.h"
+#include "mesh/mesh_edit.h"
 #include "mesh/triangulation_area.h"
+#include "mesh/vertex_cleanup.h"
 #include "panel/control_table.h"
 #include "panel/panel.h"
+#include "shapes/long_pipe.h"
 #include "shapes/profile_editor.h"
+#include "shapes/teaset.h"
 
 namespace karvex {
 
 constexpr int kEditorSize = kEditorSide;
 constexpr int kEditorRaise = 500;  // the curve editor's top row is screenHeight - 500
 constexpr int kCaptionHeight = 30;  // the mode caption strip above the view
+
+// The corner of the triangulation area that a left-button drag moves.
+constexpr uint8_t kAreaDragB = 1;  // the handle with id kAreaHandleB
+constexpr uint8_t kAreaDragA = 2;  // the handle with id kAreaHandleA
 
 struct ShellState {
   uint16_t screenWidth = 0, screenHeight = 0;  // even
@@ -35,6 +44,7 @@ struct ShellState {
   int16_t dragAnchorX = 0, dragAnchorY = 0;  // x == 0: no custom-rotation drag
   bool rightDragActive = false;
   int16_t rightDragLastX = 0, rightDragLastY = 0;
+  uint8_t areaDragCorner = 0;  // kAreaDragB, kAreaDragA or 0 for no triangulation-area drag
   uint8_t activeMergeHandle = 0;  // 1, 2 or 3 while a merged-object handle is dragged
 
   // The zoom of the last "pipe" build started by a button, before and after its factor of
@@ -51,7 +61,7 @@ struct ShellState {
 // Values of the displacement settings that the "set t. col" and "dsp factor" commands set.
 struct DisplaceSettings {
   uint32_t skipColour = 0x00FFFFFF;
-  float divisor = 5800.0f;
+  float divisor = kInitialDisplaceDivisor;
 };
 
 struct Program {
@@ -64,11 +74,14 @@ struct Program {
   RandomState random;
   ViewSurfaces surfaces;
   MergePlacement merge;
-  DragFeedback drag;
+  EditDrag editDrag;
   CustomRotation customRotation;
   DisplaceSettings displace;
   TriangulationArea triangulationArea;  // set from the view size at startup
+  LongPipePath path;                     // laid out at startup
   ProfileEditor profile;                 // the curve editor's profile and segment angles
+  TeasetSelection teaset;                // the teaset object last built by "bezier sr."
+  std::vector<Vector3f> controlNetScreen;  // its control points in view pixels, per frame
   std::vector<uint32_t> panelBitmap = std::vector<uint32_t>(kPanelWidth * kPanelHeight, 0);
   std::vector<uint32_t> editorBitmap = std::vector<uint32_t>(kEditorSize * kEditorSize, 0);
 };
@@ -77,8 +90,17 @@ struct Program {
 // (a multiple of 4) and 100 pixels lower.
 void computeScreenLayout(ShellState& shell, int screenWidth, int screenHeight);
 
+inline EditOption currentEditOption(const ControlTable& controls) {
+  return static_cast<EditOption>(controls.option(kEditMesh));
+}
+
 inline TexMapping currentTexMapping(const ControlTable& controls) {
   return static_cast<TexMapping>(controls.option(kTexMapping));
+}
+
+// The weld tolerance of the "set ap tol" option.
+inline float currentWeldTolerance(const ControlTable& controls) {
+  return kWeldTolerances[controls.option(kSetWeldTolerance)];
 }
 
 }  // namespace karvex

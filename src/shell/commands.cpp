@@ -9,10 +9,15 @@
 #include "fileio/writer_asc.h"
 #include "maps/bump_map.h"
 #include "maps/textures.h"
+#include "mesh/displace.h"
+#include "mesh/subdivide.h"
 #include "mesh/tex_coords.h"
+#include "mesh/vertex_cleanup.h"
 #include "raster/render_modes.h"
 #include "shapes/build_shape.h"
 #include "shapes/generated_shapes.h"
+#include "shapes/long_pipe.h"
+#include "shapes/teaset.h"
 #include "shell/shell.h"
 
 namespace karvex {
@@ -67,6 +72,32 @@ void clearCaptionStrip(const Program& program, Platform& platform) {
   platform.showBitmap(&black, 1, 1, 0, 0, program.shell.viewWidth, kCaptionHeight);
 }
 
+bool frontFacingOnly(const ControlTable& controls) {
+  return controls.option(kWholeOrPositive) == option::kPositiveOnly;
+}
+
+// "do displ.": along the normals by the texture, then the standard rebuild. On a mesh
+// without faces every vertex normal is zero, so no vertex moves.
+void displace(Program& program) {
+  displaceMesh(program.mesh, program.maps.textureImage.data(), program.displace.skipColour,
+               program.displace.divisor, frontFacingOnly(program.controls));
+  refreshMesh(program.mesh, currentTexMapping(program.controls));
+}
+
+// "do triang.": only up to 16,000 vertices and faces; a mesh without faces has nothing to
+// split and stays as it is.
+void subdivide(Program& program) {
+  Mesh& mesh = program.mesh;
+  if (!canSubdivide(mesh)) return;
+  if (!subdivideMesh(mesh, program.triangulationArea, program.view.rotationMatrix,
+                     frontFacingOnly(program.controls))) {
+    return;
+  }
+  allocateDerived(mesh);
+  buildEdgeList(mesh);
+  refreshMesh(mesh, currentTexMapping(program.controls));
+}
+
 // A "pipe" build multiplies the zoom by 0.2 and an "r.sp" build by 5. The product of the
 // two float factors does not give back every zoom, so an "r.sp" build that finds the zoom
 // exactly as the last "pipe" build left it restores the zoom from before that build: a
@@ -85,9 +116,35 @@ void applyObjectZoom(Program& program, uint8_t object) {
   }
 }
 
+// Ends a mesh-edit drag in progress (a key pressed while the button is held) before a
+// command replaces the mesh or renumbers its vertices: the dragged indices would name
+// other vertices, and the release would move those.
+void dropEditDrag(Program& program) { program.editDrag = EditDrag{}; }
+
+// "Long pipe": editing starts from the path in the unit box; "calc" sweeps the tube along
+// the curve of the last editing frame; "off" brings back the object of "cur object".
+void longPipe(Program& program) {
+  // A control-point drag does not carry over to the mesh, nor a mesh drag to the path.
+  dropEditDrag(program);
+  switch (program.controls.option(kLongPipe)) {
+    case option::kLongPipeEdit:
+      enterPathEdit(program.path);
+      break;
+    case option::kLongPipeCalc:
+      if (buildLongPipe(program.mesh, program.path)) {
+        refreshMesh(program.mesh, currentTexMapping(program.controls));
+      }
+      break;
+    default:
+      buildCurrentObject(program);
+      break;
+  }
+}
+
 }  // namespace
 
 void buildCurrentObject(Program& program) {
+  dropEditDrag(program);
   Mesh& mesh = program.mesh;
   const TexMapping mapping = currentTexMapping(program.controls);
   const uint8_t object = program.controls.option(kCurrentObject);
@@ -151,11 +208,40 @@ void dispatchCommand(Program& program, Platform& platform) {
     case kSetTextureColour:
       program.displace.skipColour = controls.option(kSetTextureColour) == 0 ? 0x00FFFFFFu : 0u;
       break;
-    case kDisplaceFactor: {
-      constexpr float kDivisors[4] = {6800.0f, 13000.0f, 30000.0f, 60000.0f};
-      program.displace.divisor = kDivisors[controls.option(kDisplaceFactor)];
+    case kDisplaceFactor:
+      program.displace.divisor = kDisplaceDivisors[controls.option(kDisplaceFactor)];
+      break;
+    case kBezierSurface: {
+      const uint8_t object = controls.option(kBezierSurface);
+      if (object == option::kBezierOff) {
+        buildCurrentObject(program);
+      } else {
+        dropEditDrag(program);
+        buildTeaset(program.mesh, program.teaset, static_cast<TeasetObject>(object),
+                    currentWeldTolerance(controls), currentTexMapping(controls));
+      }
       break;
     }
+    case kRemoveUnused:
+      dropEditDrag(program);
+      removeUnusedVertices(program.mesh);
+      refreshMesh(program.mesh, currentTexMapping(controls));
+      break;
+    case kRemoveRedundant:
+      dropEditDrag(program);
+      // The weld keeps the unit box: the survivors' positions are unchanged.
+      weldVertices(program.mesh, currentWeldTolerance(controls));
+      refreshMeshWithoutNormalizing(program.mesh, currentTexMapping(controls));
+      break;
+    case kDoDisplace: displace(program); break;
+    case kDoTriangulate: subdivide(program); break;
+    case kLongPipe: longPipe(program); break;
+    case kPipeSegments: {
+      constexpr int kSegments[4] = {2, 4, 8, 11};
+      resetPath(program.path, kSegments[controls.option(kPipeSegments) & 3]);
+      break;
+    }
+    case kPipeQuality: program.path.samples = 4 * (controls.option(kPipeQuality) + 1); break;
     case kNextMergeEdit:
       // Either option draws the handles once; while a generated object is current the
       // profile view replaces them at the next frame.

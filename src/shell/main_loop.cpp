@@ -1,6 +1,7 @@
 // The main loop: one complete frame per pass, then at most one window message.
 
 #include "frame/frame_driver.h"
+#include "frame/path_editor.h"
 #include "panel/plot.h"
 #include "raster/render_modes.h"
 #include "shapes/generated_shapes.h"
@@ -20,18 +21,51 @@ void showModeCaption(const Program& program, Platform& platform) {
   platform.showBitmap(caption, kWidth, kHeight, 10, 10, kWidth, kHeight);
 }
 
-bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
-  ShellState& shell = program.shell;
-  const ControlTable& controls = program.controls;
+namespace {
 
-  // The frame.
+// The mesh in the current render mode, then the edit markers over it with their entries in
+// the pick map.
+void renderMeshFrame(Program& program, Platform& platform) {
   FrameContext frame =
       makeFrameContext(program.mesh, program.view, program.controls, program.lights,
                        program.maps, program.surfaces, platform.workerThreads());
   frame.merge = &program.merge;
-  frame.drag = &program.drag;
+  const DragFeedback drag = dragFeedbackOf(program.editDrag);
+  frame.drag = &drag;
+  frame.area = &program.triangulationArea;
   frame.currentSegment = program.profile.currentSegment;
+  // The teaset's control points are projected beside the mesh while its net is shown.
+  const ControlTable& controls = program.controls;
+  if (controls.option(kBezierSurface) != option::kBezierOff &&
+      controls.option(kBezierDerives) == option::kOn) {
+    const std::vector<Vector3f>& points = program.teaset.controlPoints;
+    program.controlNetScreen.resize(points.size());
+    frame.controlNet = {points.data(), program.controlNetScreen.data(),
+                        static_cast<uint32_t>(points.size())};
+    frame.teaset = &program.teaset;
+  }
   renderFrame(frame);
+  if (program.controls.option(kEditMesh) != option::kEditOff) {
+    MarkerTarget markers = viewMarkerTarget(program.surfaces);
+    drawEditMarkers(markers, program.mesh, currentEditOption(program.controls));
+  }
+}
+
+}  // namespace
+
+bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
+  ShellState& shell = program.shell;
+  const ControlTable& controls = program.controls;
+
+  // The frame: the long pipe's path while it is edited, otherwise the mesh.
+  if (controls.option(kLongPipe) == option::kLongPipeEdit) {
+    // The path's markers own the pick map meanwhile: no mesh markers are drawn over it.
+    program.path.bspline = controls.option(kPipeCurveType) == option::kPipeBspline;
+    MarkerTarget markers = viewMarkerTarget(program.surfaces);
+    drawPathEditor(program.path, program.view, program.editDrag, markers);
+  } else {
+    renderMeshFrame(program, platform);
+  }
 
   // Turn the view for the next frame.
   advanceRotation(program.view, controls, program.customRotation);

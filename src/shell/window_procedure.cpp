@@ -1,7 +1,11 @@
 // The window procedure: routes presses, releases, moves and keys to the view, the panel and
 // the drags, then runs the command of the button the message activated.
 
+#include <algorithm>
+
+#include "frame/frame_driver.h"
 #include "maps/textures.h"
+#include "mesh/tex_coords.h"
 #include "panel/panel.h"
 #include "panel/virtual_keys.h"
 #include "shapes/generated_shapes.h"
@@ -31,6 +35,60 @@ bool inPanel(const ShellState& shell, int16_t x, int16_t y) {
 ControlButton* panelButtonAt(Program& program, int16_t x, int16_t y) {
   if (!inPanel(program.shell, x, y)) return nullptr;
   return buttonAt(program.controls, x - program.shell.screenWidth + kPanelWidth, y);
+}
+
+// The view takes presses at 1 <= x <= viewWidth and 30 <= y <= viewHeight + 29, local point
+// (x - 1, y - 30).
+bool inViewForPress(const ShellState& shell, int16_t x, int16_t y) {
+  return x >= 1 && x <= shell.viewWidth && y >= kCaptionHeight &&
+         y <= shell.viewHeight + kCaptionHeight - 1;
+}
+
+// A coordinate of a dragged point, kept 6 pixels inside the view.
+int16_t clampToView(int value, int size) {
+  return static_cast<int16_t>(std::clamp(value, 6, size - 6));
+}
+
+// A left press in the view while the long pipe's path is edited, "edit mesh." is not "off"
+// or "set t.area" is "on". On the path, it picks a control point. With mesh editing on, the pick map holds the edit markers (drawEditMarkers refills it after the
+// area overlay drew its handles), so the press picks a vertex, face or edge and the area
+// handles, though drawn, do not respond. With editing off the map holds only the area
+// handles: a press on one starts that corner's drag, a press anywhere else starts nothing.
+// Returns true when the press started an area drag, which ends the handling of the press.
+bool viewPress(Program& program, int16_t x, int16_t y) {
+  const EditOption option = currentEditOption(program.controls);
+  const MarkerTarget markers = viewMarkerTarget(program.surfaces);
+  if (pathEdited(program.controls)) {
+    // The map holds the path's control-point markers, in the vertex layout.
+    pickPress(program.editDrag, markers.map, EditOption::Vertex, x, y);
+    return false;
+  }
+  if (option != EditOption::Off) {
+    pickPress(program.editDrag, markers.map, option, x, y);
+    return false;
+  }
+  if (program.controls.option(kSetTriangulationArea) != option::kOn) return false;
+  const uint32_t id = pickWordEntry(markers.map, x, y);
+  if (id != kAreaHandleA && id != kAreaHandleB) return false;
+  program.shell.areaDragCorner = id == kAreaHandleB ? kAreaDragB : kAreaDragA;
+  return true;
+}
+
+// The end of a mesh-edit or control-point drag at client (x, y): released at view
+// (x, y - 30), unclamped, so a release outside the view drops the drag. The texture coordinates follow the moved
+// vertices; the normals keep their values until the next rebuild.
+void endEditDrag(Program& program, int16_t x, int16_t y) {
+  const MarkerTarget markers = viewMarkerTarget(program.surfaces);
+  if (pathEdited(program.controls)) {
+    releasePathPoint(program.path, program.editDrag, markers.map, x, y - kCaptionHeight,
+                     mainScreenPlacement(program.view));
+  } else {
+    pickRelease(program.mesh, program.editDrag, markers.map, currentEditOption(program.controls),
+                x, y - kCaptionHeight, mainScreenPlacement(program.view),
+                mergedScreenPlacement(program.view, program.merge));
+  }
+  buildTexCoords(program.mesh, currentTexMapping(program.controls));
+  program.editDrag = EditDrag{};
 }
 
 void redrawPanel(Program& program) { drawPanel(program.controls, program.panelBitmap.data()); }
@@ -121,6 +179,14 @@ void leftButtonDown(Program& program, const WindowMessage& message) {
     shell.dragAnchorX = message.x;
     shell.dragAnchorY = message.y;
   }
+  const bool viewPressed = pathEdited(program.controls) ||
+                           program.controls.option(kEditMesh) != option::kEditOff ||
+                           program.controls.option(kSetTriangulationArea) == option::kOn;
+  if (viewPressed && inViewForPress(shell, message.x, message.y) &&
+      viewPress(program, static_cast<int16_t>(message.x - 1),
+                static_cast<int16_t>(message.y - kCaptionHeight))) {
+    return;
+  }
   if (ControlButton* button = panelButtonAt(program, message.x, message.y)) {
     drawPressedLook(*button, program.panelBitmap.data());
     button->state = 1;
@@ -132,6 +198,8 @@ void leftButtonUp(Program& program, const WindowMessage& message) {
   ShellState& shell = program.shell;
   shell.activeMergeHandle = 0;
   if (!pathEdited(program.controls)) shell.dragAnchorX = 0;
+  shell.areaDragCorner = 0;
+  if (editDragActive(program.editDrag)) endEditDrag(program, message.x, message.y);
   program.profile.segmentTurn = false;
   program.profile.dragging = false;
   if (ControlButton* button = panelButtonAt(program, message.x, message.y)) {
@@ -156,12 +224,30 @@ void mouseMove(Program& program, Platform& platform, const WindowMessage& messag
     program.customRotation.dragX = static_cast<int16_t>(message.x - shell.dragAnchorX);
     program.customRotation.dragY = static_cast<int16_t>(message.y - shell.dragAnchorY);
   }
+  if (shell.areaDragCorner != 0) {
+    // The corner follows the mouse at the view point of a press, (x - 1, y - 30).
+    const float cornerX = clampToView(message.x - 1, shell.viewWidth);
+    const float cornerY = clampToView(message.y - kCaptionHeight, shell.viewHeight);
+    TriangulationArea& area = program.triangulationArea;
+    if (shell.areaDragCorner == kAreaDragA) {
+      area.ax = cornerX;
+      area.ay = cornerY;
+    } else {
+      area.bx = cornerX;
+      area.by = cornerY;
+    }
+  }
   if (shell.rightDragActive) {
     const int16_t dx = static_cast<int16_t>(shell.rightDragLastX - message.x);
     const int16_t dy = static_cast<int16_t>(shell.rightDragLastY - message.y);
     shell.rightDragLastX = message.x;
     shell.rightDragLastY = message.y;
     scrollTexture(program.maps.textureImage.data(), dx, dy);
+  }
+  if (editDragActive(program.editDrag)) {
+    // Mesh-edit moves take the view point (x, y - 30), one column right of a press's.
+    program.editDrag.dragNowX = clampToView(message.x, shell.viewWidth);
+    program.editDrag.dragNowY = clampToView(message.y - kCaptionHeight, shell.viewHeight);
   }
   moveProfileEditor(program, message);
 }

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,10 +22,13 @@
 #include <vector>
 
 #include "fileio/mesh_fixtures.h"
+#include "panel/control_table.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using karvex::ButtonId;
+using karvex::ControlButton;
 
 const std::string kBinary = KARVEX_PROGRAM;
 const fs::path kSamples = fs::path(KARVEX_SOURCE_DIR) / "samples";
@@ -634,6 +639,188 @@ TEST_F(Karvex, SameScriptGivesIdenticalImages) {
   EXPECT_TRUE(readFile(file("phong.png")) == phong);
 }
 
+// The client point of a button's middle, for a "click" line of a script.
+std::string clickOn(ButtonId id) {
+  const ControlButton b = karvex::defaultControlTable().button(id);
+  return "click " + std::to_string(kPanelX + (b.left + b.right) / 2) + " " +
+         std::to_string((b.top + b.bottom) / 2) + "\n";
+}
+
+// An open tube of 12 segments by 3 rings as an ASC file, whose seam column is written twice
+// (vertices 12, 25, 38 and 51 repeat 0, 13, 26 and 39), plus one vertex that no face uses.
+std::string seamedTubeAsc() {
+  constexpr int columns = 13, rings = 4;
+  std::string text = "Named Object: \"Tube\"\nTri-mesh, Vertices: 53 Faces: 72\nVertex list:\n";
+  const double twoPi = 6.283185307179586;
+  for (int r = 0; r < rings; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const double a = twoPi * (c % 12) / 12;
+      char line[128];
+      std::snprintf(line, sizeof line, "Vertex %d: X: %.6f Y: %.6f Z: %.6f\n", r * columns + c,
+                    std::cos(a), r * 0.5, std::sin(a));
+      text += line;
+    }
+  }
+  text += "Vertex 52: X: 0.0 Y: 0.75 Z: 0.0\nFace list:\n";
+  int face = 0;
+  for (int r = 0; r + 1 < rings; ++r) {
+    for (int c = 0; c + 1 < columns; ++c) {
+      const int a = r * columns + c, b = a + 1, d = a + columns, e = d + 1;
+      text += "Face " + std::to_string(face++) + ": A:" + std::to_string(a) + " B:" +
+              std::to_string(d) + " C:" + std::to_string(e) + "\n";
+      text += "Face " + std::to_string(face++) + ": A:" + std::to_string(a) + " B:" +
+              std::to_string(e) + " C:" + std::to_string(b) + "\n";
+    }
+  }
+  return text;
+}
+
+TEST_F(Karvex, CleanUpButtonsWeldTheSeamAndDropTheLooseVertex) {
+  writeFile(file("tube.asc"), seamedTubeAsc());
+  struct Case {
+    std::string clicks;
+    int vertices;
+  };
+  const Case cases[] = {
+      {"", 53},
+      {clickOn(karvex::kRemoveRedundant), 49},  // the four seam vertices
+      {clickOn(karvex::kRemoveUnused), 52},
+      {clickOn(karvex::kRemoveRedundant) + clickOn(karvex::kRemoveUnused), 48},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = runScript("key Space 2\n" + c.clicks + "wait 2\nview tube.png\n",
+                                       file("tube.asc").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(firstLine(result.out), meshLine(c.vertices, 72)) << c.clicks;
+    EXPECT_GT(countColours(png("tube.png")).nonBlack, 1000u) << c.clicks;
+  }
+}
+
+TEST_F(Karvex, BezierSurfaceShowsTheTeapot) {
+  // "bezier sr." to "pot", flat shading.
+  const RunResult result = runScript(
+      clickOn(karvex::kBezierSurface) + "key Space 2\nwait 3\nview pot.png\n" +
+          clickOn(karvex::kBezierSurface) + clickOn(karvex::kBezierSurface) + "wait 1\n",
+      samplePath(kRing));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(firstLine(result.out), meshLine(1022, 2048)) << "the teaspoon last";
+  const Image pot = png("pot.png");
+  ASSERT_EQ(pot.width, kViewWidth);
+  const ColourCount count = countColours(pot);
+  EXPECT_GT(count.nonBlack, count.total / 20) << "the teapot covers a good part of the view";
+  EXPECT_GE(count.colours.size(), 16u) << "faces shaded by their orientation";
+  // The view's middle row crosses the pot's body.
+  EXPECT_NE(pot.at(kViewWidth / 2, kViewHeight / 2), kBlack);
+}
+
+// A flat kite in the xy plane, already in the unit box. Its vertex 4, (0, 0.5, 0), lies on
+// the y axis, so the first rotation steps about y leave it at view (200, 375).
+const char* const kKiteAsc =
+    "Named Object: \"Kite\"\n"
+    "Tri-mesh, Vertices: 5 Faces: 3\n"
+    "Vertex list:\n"
+    "Vertex 0: X: 0.0 Y: -1.0 Z: 0.0\n"
+    "Vertex 1: X: -0.5 Y: 0.0 Z: 0.0\n"
+    "Vertex 2: X: 0.5 Y: 0.0 Z: 0.0\n"
+    "Vertex 3: X: 0.0 Y: 1.0 Z: 0.0\n"
+    "Vertex 4: X: 0.0 Y: 0.5 Z: 0.0\n"
+    "Face list:\n"
+    "Face 0: A: 0 B: 2 C: 1 AB:1 BC:1 CA:1\n"
+    "Face 1: A: 1 B: 2 C: 4 AB:1 BC:1 CA:1\n"
+    "Face 2: A: 4 B: 2 C: 3 AB:1 BC:1 CA:1\n";
+
+constexpr uint32_t kYellow = 0xFFFF00;
+
+// The X of "Vertex N:" in a saved object.asc, or NaN when there is no such line.
+double savedVertexX(const std::string& asc, int n) {
+  const std::string tag = "Vertex  " + std::to_string(n) + ":  X:";
+  const size_t at = asc.find(tag);
+  if (at == std::string::npos) return std::nan("");
+  return std::stod(asc.substr(at + tag.size()));
+}
+
+TEST_F(Karvex, DraggingAVertexMarkerMovesTheVertex) {
+  writeFile(file("kite.asc"), kKiteAsc);
+  const RunResult result = runScript(
+      "key Space 2      # Flat Shading\n"
+      "key V            # edit mesh. vert: markers, no more rotation\n"
+      "wait 2\n"
+      "view before.png\n"
+      "ldown 201 405    # press at view (200, 375): vertex 4's marker\n"
+      "move 260 405     # the drag point (260, 375)\n"
+      "wait 1\n"
+      "view during.png\n"
+      "lup 260 405\n"
+      "wait 2\n"
+      "view after.png\n"
+      "key F8\n"
+      "wait 1\n",
+      file("kite.asc").string());
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Image before = png("before.png"), during = png("during.png"), after = png("after.png");
+  ASSERT_EQ(before.width, kViewWidth);
+  EXPECT_EQ(before.at(200, 375), kYellow);
+  EXPECT_NE(before.at(260, 375), kYellow);
+  for (const Image* image : {&during, &after}) {
+    EXPECT_EQ(image->at(260, 375), kYellow);
+    EXPECT_EQ(image->at(257, 372), kYellow);  // the 6 x 6 square (257, 372) .. (262, 377)
+    EXPECT_NE(image->at(200, 375), kYellow);
+  }
+  // The saved view positions: vertex 4 moved 60 pixels across, the others stayed.
+  const std::string asc = readFile(file("object.asc"));
+  EXPECT_NEAR(savedVertexX(asc, 4), 260.0, 1e-3);
+  EXPECT_NEAR(savedVertexX(asc, 0), 200.0, 1e-3);
+}
+
+TEST_F(Karvex, DoTriangSplitsTheFacesReachingIntoTheArea) {
+  writeFile(file("kite.asc"), kKiteAsc);
+  // The whole kite but its top and bottom vertex lies inside the initial area: all three
+  // faces split, 5 + 7 edge midpoints.
+  const RunResult whole = runScript("wait 1\nkey T\nwait 1\n", file("kite.asc").string());
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(firstLine(whole.out), meshLine(12, 12));
+
+  // Corner A dragged from (7, 7) to (150, 300): only vertex 4 at (200, 375) is inside, so
+  // only its two faces split.
+  const RunResult part = runScript(
+      "key W            # set t.area on\n"
+      "wait 1\n"
+      "ldown 8 37       # on corner A's handle at view (7, 7)\n"
+      "move 151 330\n"
+      "lup 151 330\n"
+      "wait 1\n"
+      "view area.png\n"
+      "key T\n"
+      "wait 1\n",
+      file("kite.asc").string());
+  ASSERT_EQ(part.status, 0) << part.err;
+  EXPECT_EQ(firstLine(part.out), meshLine(10, 9));
+  const Image area = png("area.png");
+  EXPECT_EQ(area.at(150, 300), kYellow);      // handle A
+  EXPECT_EQ(area.at(393, 493), kYellow);      // handle B
+  EXPECT_EQ(area.at(250, 300), kGreen);       // the outline's top edge
+  EXPECT_EQ(area.at(393, 400), kGreen);       // its right edge
+  EXPECT_NE(area.at(7, 7), kYellow);          // nothing left at A's old place
+}
+
+TEST_F(Karvex, DoDisplMovesTheVerticesByTheTexture) {
+  // Stopped after one step; saved with and without displacement by the stripe texture,
+  // and by a white texture, which "set t. col" on "whit" leaves alone.
+  const std::string start = "key F11\nwait 1\n";
+  ASSERT_EQ(runScript(start + "key F8\nwait 1\n", samplePath(kTorusKnot)).status, 0);
+  const std::string plain = readFile(file("object.asc"));
+  ASSERT_EQ(runScript(start + "key D\nkey F8\nwait 1\n", samplePath(kTorusKnot)).status, 0);
+  const std::string displaced = readFile(file("object.asc"));
+  ASSERT_EQ(runScript(start + "key F7 2\nkey D\nkey F8\nwait 1\n", samplePath(kTorusKnot)).status,
+            0);
+  const std::string white = readFile(file("object.asc"));
+  ASSERT_FALSE(plain.empty());
+  EXPECT_NE(displaced, plain);
+  EXPECT_EQ(white, plain);
+}
+
 // The curve editor: 400 x 400 at (400, 100) of the client area on the 800 x 600 screen.
 constexpr int kEditorX = 400, kEditorY = 100, kEditorSide = 400;
 constexpr uint32_t kEditorGrey = 0x1F1F1F, kMarkerRed = 0xFF0000, kMarkerCyan = 0x00FFFF;
@@ -758,3 +945,58 @@ TEST_F(Karvex, NextModelEditShowsAndDragsTheMergedObjectHandles) {
 }
 
 }  // namespace
+
+// The long pipe: "edit" shows the path (white curve, green polygon, yellow markers) instead
+// of the mesh, a control point drags with the left button, "calc" sweeps the tube along the
+// edited curve and "off" brings back the file object.
+TEST_F(Karvex, LongPipePathEditsAndBuildsTheTube) {
+  const std::string edit =
+      "key Space 2      # Flat Shading\n"
+      "key P            # Long pipe: edit\n"
+      "wait 2\n"
+      "view edit.png\n"
+      "ldown 201 280    # press at view (200, 250): control point 0's marker\n"
+      "move 301 280\n"
+      "wait 1\n"
+      "lup 301 280\n"
+      "wait 2\n"
+      "view moved.png\n"
+      "key P            # calc\n"
+      "wait 2\n"
+      "view tube.png\n";
+  const RunResult result = runScript(edit, samplePath(kRing));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Image editing = png("edit.png"), moved = png("moved.png"), tube = png("tube.png");
+  ASSERT_EQ(editing.width, kViewWidth);
+  // Without rotation, point 0 (the origin) lies at the view centre.
+  EXPECT_EQ(editing.at(200, 250), kYellow);
+  const ColourCount colours = countColours(editing);
+  EXPECT_TRUE(colours.colours.count(kWhite));
+  EXPECT_TRUE(colours.colours.count(kGreen));
+  EXPECT_EQ(colours.colours.size(), 4u);  // black, white, green and yellow only
+  // The dragged marker stays where it was released.
+  EXPECT_EQ(moved.at(301, 250), kYellow);
+  EXPECT_NE(moved.at(200, 250), kYellow);
+  EXPECT_GT(countColours(tube).nonBlack, 1000u);
+  // s = 8, Bezier, q = 12: 84 rings of four.
+  EXPECT_EQ(firstLine(result.out), meshLine(336, 656));
+
+  const RunResult off = runScript(edit + "key P            # off\nwait 1\n", samplePath(kRing));
+  ASSERT_EQ(off.status, 0) << off.err;
+  EXPECT_EQ(firstLine(off.out), meshLine(kRing.vertices, kRing.faces));
+}
+
+// "b. derives" on: the teapot's control net, green lines and yellow markers, over the flat
+// shaded pot; off again: none.
+TEST_F(Karvex, ControlNetOverlaysTheTeapot) {
+  const RunResult result = runScript(
+      clickOn(karvex::kBezierSurface) + "key Space 2\nkey F11\nwait 2\nview plain.png\n" +
+          "key E\nwait 1\nview net.png\nkey E\nwait 1\nview off.png\n",
+      samplePath(kRing));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const ColourCount plain = countColours(png("plain.png")), net = countColours(png("net.png"));
+  EXPECT_FALSE(plain.colours.count(kYellow));
+  EXPECT_TRUE(net.colours.count(kYellow));
+  EXPECT_TRUE(net.colours.count(kGreen));
+  EXPECT_EQ(png("off.png"), png("plain.png"));
+}

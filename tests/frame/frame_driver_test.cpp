@@ -467,3 +467,43 @@ TEST(RenderModeTable, BandsWorkersAndImagesOfEveryMode) {
 
 }  // namespace
 }  // namespace karvex
+
+namespace karvex {
+namespace {
+
+TEST(RenderFrame, TriangulationAreaOverlayDrawsTheOutlineAndThePickableHandlesOfThisFrame) {
+  FrameState state(makeMesh({{0, 0, 0}}, {}));
+  state.setMode(14);
+  RecordingWorkers workers;
+  const TriangulationArea area{40, 30, 10, 8};  // A lower right of B
+  const MarkerTarget markers = viewMarkerTarget(state.surfaces);
+  // A handle entry left from an earlier frame elsewhere.
+  const uint32_t stale = kAreaHandleA;
+  std::memcpy(markers.map.bytes + 4 * (20 * kWidth + 20), &stale, 4);
+
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    state.controls.button(kSetTriangulationArea).currentOption = on ? option::kOn : option::kOff;
+    FrameContext frame = makeFrameContext(state.mesh, state.view, state.controls, state.lights,
+                                          state.maps, state.surfaces, workers);
+    frame.area = &area;
+    renderFrame(frame);
+    const auto pixel = [&](int x, int y) { return state.surfaces.viewBuffer[y * kWidth + x]; };
+    EXPECT_EQ(pixel(25, 8), on ? kAreaOutlineColour : 0u);  // top edge, between the handles
+    EXPECT_EQ(pixel(10, 20), on ? kAreaOutlineColour : 0u);
+    EXPECT_EQ(pixel(40, 20), on ? kAreaOutlineColour : 0u);
+    EXPECT_EQ(pixel(25, 30), on ? kAreaOutlineColour : 0u);
+    EXPECT_EQ(pixel(37, 27), on ? kMarkerColour : 0u);  // A's square, (37, 27) .. (42, 32)
+    EXPECT_EQ(pixel(12, 10), on ? kMarkerColour : 0u);  // B's square, (7, 5) .. (12, 10)
+    if (on) {
+      EXPECT_EQ(pickWordEntry(markers.map, 42, 32), kAreaHandleA);
+      EXPECT_EQ(pickWordEntry(markers.map, 7, 5), kAreaHandleB);
+      EXPECT_EQ(pickWordEntry(markers.map, 20, 20), kNoWordEntry);  // the old one is gone
+    } else {
+      EXPECT_EQ(pickWordEntry(markers.map, 20, 20), kAreaHandleA);  // not touched while off
+    }
+  }
+}
+
+}  // namespace
+}  // namespace karvex

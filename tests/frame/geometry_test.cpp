@@ -163,6 +163,56 @@ TEST(DragFeedback, MovesTheDraggedVerticesAcrossOnly) {
   }
 }
 
+TEST(DragFeedback, ComesFromTheEditDragWithEachVertexOnce) {
+  const struct {
+    EditDrag drag;
+    DragFeedback::Kind kind;
+    std::vector<uint16_t> vertices;
+  } cases[] = {
+      {{}, DragFeedback::Kind::None, {}},
+      {{5, {0, 0, 0}, {0, 0}, 10, 20, 14, 17}, DragFeedback::Kind::Vertex, {4}},
+      {{0, {2, 0, 7}, {0, 0}, 10, 20, 14, 17}, DragFeedback::Kind::Face, {2, 0, 7}},
+      {{0, {0, 0, 0}, {1, 6}, 10, 20, 14, 17}, DragFeedback::Kind::Edge, {0, 6}},
+      {{0, {3, 3, 1}, {0, 0}, 10, 20, 14, 17}, DragFeedback::Kind::Edge, {3, 1}},
+  };
+  for (const auto& c : cases) {
+    const DragFeedback feedback = dragFeedbackOf(c.drag);
+    EXPECT_EQ(feedback.kind, c.kind);
+    const int count = draggedVertexCount(feedback.kind);
+    EXPECT_EQ(std::vector<uint16_t>(feedback.vertices, feedback.vertices + count), c.vertices);
+    if (count != 0) {
+      EXPECT_EQ(feedback.dx, 4);
+      EXPECT_EQ(feedback.dy, -3);
+    }
+  }
+}
+
+TEST(ScreenPlacement, InvertsTheProjectionOfTheMainAndTheMergedObject) {
+  ViewState view;
+  initViewState(view, 400, 200);
+  view.rotationStepX = 20;
+  view.rotationStepY = 70;
+  buildRotationMatrix(view);
+  const MergePlacement merge{230, 190, 250, 300};
+  Mesh mesh = makeMesh({{0.3f, -0.4f, 0.5f}, {-0.2f, 0.6f, 0.1f}}, {});
+  mesh.mergedCount = 1;
+  projectMesh(view, mesh, merge, {});
+  finishProjection(view, mesh, merge);
+  const ScreenPlacement placements[2] = {mainScreenPlacement(view),
+                                         mergedScreenPlacement(view, merge)};
+  for (int i = 0; i < 2; ++i) {
+    const ScreenPlacement& p = placements[i];
+    EXPECT_TRUE(p.invertible);
+    const Vector3f s = mesh.screenVertices[i];
+    const Vector3f back =
+        transformPoint(p.inverse, {s.x - p.offsetX, s.y - p.offsetY, s.z - p.offsetZ});
+    EXPECT_NEAR(back.x, mesh.positions[i].x, 1e-5) << i;
+    EXPECT_NEAR(back.y, mesh.positions[i].y, 1e-5) << i;
+    EXPECT_NEAR(back.z, mesh.positions[i].z, 1e-5) << i;
+  }
+  EXPECT_FALSE(mergedScreenPlacement(view, MergePlacement{200, 200, 200, 0}).invertible);
+}
+
 TEST(ControlNet, PointsAreProjectedAndCentredOnlyWhenGiven) {
   ViewState view;
   initViewState(view, 400, 200);

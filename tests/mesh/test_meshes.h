@@ -111,4 +111,73 @@ inline Vector3f literalVertexNormal(const Mesh& mesh, uint16_t v) {
   return normalized({sum.x / k, sum.y / k, sum.z / k});
 }
 
+// Unused-vertex removal as a scan of all face indices for each vertex, then a replacement
+// scan per kept vertex.
+inline void literalRemoveUnusedVertices(Mesh& mesh) {
+  struct Kept {
+    Vector3f position;
+    uint16_t oldIndex;
+  };
+  std::vector<Kept> kept;
+  for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
+    bool used = false;
+    for (uint32_t f = 0; f < mesh.faceCount && !used; ++f) {
+      const FaceIndices face = mesh.faces[f];
+      used = face.a == v || face.b == v || face.c == v;
+    }
+    if (used) kept.push_back({mesh.positions[v], static_cast<uint16_t>(v)});
+  }
+  for (size_t k = 0; k < kept.size(); ++k) {
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+      for (uint16_t* index : {&mesh.faces[f].a, &mesh.faces[f].b, &mesh.faces[f].c}) {
+        if (*index == kept[k].oldIndex) *index = static_cast<uint16_t>(k);
+      }
+    }
+  }
+  for (size_t k = 0; k < kept.size(); ++k) mesh.positions[k] = kept[k].position;
+  mesh.vertexCount = static_cast<uint16_t>(kept.size());
+}
+
+// The weld as a comparison of every candidate with every earlier vertex not yet removed,
+// a face scan per removal, then the compaction with a renumbered flag per face index.
+inline void literalWeldVertices(Mesh& mesh, float t) {
+  const uint32_t n = mesh.vertexCount;
+  const std::vector<Vector3f> work(mesh.positions.begin(), mesh.positions.begin() + n);
+  std::vector<bool> removed(n, false);
+  auto eachIndex = [&](auto&& visit) {
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+      visit(mesh.faces[f].a, 3 * f);
+      visit(mesh.faces[f].b, 3 * f + 1);
+      visit(mesh.faces[f].c, 3 * f + 2);
+    }
+  };
+  for (uint32_t i = 0; i < n; ++i) {
+    const Vector3f p = work[i];
+    for (uint32_t j = 0; j < i; ++j) {
+      if (removed[j]) continue;
+      const Vector3f q = work[j];
+      if (p.x - t < q.x && q.x <= p.x + t && p.y - t < q.y && q.y <= p.y + t && p.z - t < q.z &&
+          q.z <= p.z + t) {
+        removed[j] = true;
+        eachIndex([&](uint16_t& index, uint32_t) {
+          if (index == j) index = static_cast<uint16_t>(i);
+        });
+      }
+    }
+  }
+  std::vector<bool> renumbered(3 * size_t{mesh.faceCount}, false);
+  uint32_t survivors = 0;
+  for (uint32_t v = 0; v < n; ++v) {
+    if (removed[v]) continue;
+    eachIndex([&](uint16_t& index, uint32_t slot) {
+      if (index == v && !renumbered[slot]) {
+        index = static_cast<uint16_t>(survivors);
+        renumbered[slot] = true;
+      }
+    });
+    mesh.positions[survivors++] = work[v];
+  }
+  mesh.vertexCount = static_cast<uint16_t>(survivors);
+}
+
 }  // namespace karvex::testing
