@@ -1,5 +1,6 @@
 // Building the generated objects of the curve editor, as a drag in the editor does once per
-// mouse move: the profile view with its samples, the object, and the mesh refresh.
+// mouse move: the profile view with its samples, the object, and the mesh refresh; and the
+// long pipe's "calc" at its largest size.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include "mesh/mesh.h"
 #include "panel/control_table.h"
 #include "shapes/build_shape.h"
+#include "shapes/long_pipe.h"
 
 namespace karvex {
 namespace {
@@ -51,6 +53,30 @@ void BM_DrawProfileEditor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawProfileEditor)->Unit(benchmark::kMicrosecond);
+
+// "calc" on the largest path: 11 segments as a B-spline, 16 samples per segment (496 curve
+// points, 1,984 vertices): the curve sampled as an editing frame does, the tube swept and
+// the mesh refreshed.
+void BM_BuildLongPipe(benchmark::State& state) {
+  LongPipePath path;
+  resetPath(path, kMaxPathSegments);
+  path.bspline = state.range(0) != 0;
+  path.samples = kMaxPathSamples;
+  for (int i = 0; i < controlPointCount(path); ++i) {
+    const Vector3f p = path.points[i];
+    path.screenPoints[i] = {p.x * 300 + 760, p.y * 300 + 490, p.x * p.y * 100};
+  }
+  Mesh mesh;
+  for (auto _ : state) {
+    sampleCurve(path, path.screenPoints.data());
+    buildLongPipe(mesh, path);
+    refreshMesh(mesh, TexMapping::PlanarXY);
+    benchmark::DoNotOptimize(mesh.vertexNormals.data());
+  }
+  state.counters["vertices"] = mesh.vertexCount;
+  state.SetLabel(path.bspline ? "Bspl" : "Bezr");
+}
+BENCHMARK(BM_BuildLongPipe)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace karvex

@@ -1,5 +1,6 @@
 // libFuzzer target for the whole load path: the input is an object file that is classified,
-// read and rebuilt into the mesh (refresh included), merged with a copy of itself, and drawn
+// read (an imported kind, PLY or binary glTF by its signature, also fitted and kept) and
+// rebuilt into the mesh (refresh included), merged with a copy of itself, and drawn
 // in every render mode on a small view with the frame driver, its bands run one after
 // another on this thread.
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fileio/mesh_fitting.h"
 #include "fileio/object_file.h"
 #include "frame/frame_driver.h"
 #include "frame/geometry.h"
@@ -101,6 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Mesh mesh;
   LoadFailure failure;
+  // The imported kinds are read, fitted and kept as the load flows do; no other file is read.
+  if (isImportedKind(image.kind)) {
+    ImportedMesh imported;
+    if (!importObjectFile(image, "", imported, &failure) ||
+        (!meshFits(imported) && !simplifyToFit(imported, nullptr, &failure))) {
+      if (failure.problem == LoadProblem::None) std::abort();
+      return 0;
+    }
+    if (!meshFits(imported) || !indicesInRange(imported)) std::abort();
+    keepImportedMesh(image, imported);
+  }
   if (!rebuildFromObjectFile(image, mesh, mapping, &failure)) {
     if (failure.problem == LoadProblem::None) std::abort();  // a refusal always says why
     if (failure.problem == LoadProblem::Damaged && failure.amount > size) std::abort();

@@ -17,6 +17,11 @@
 #    mouse drags a vertex marker, a face marker and an edge marker; the view shows the
 #    dragged marker where the mouse let go, and the saved object.asc has the vertices there.
 #    Then, editing off and "set t.area" on, a corner handle of the area is dragged.
+# 5. Then "Long pipe" on "edit": the path shows, a control point drags with the left
+#    button, the right button turns the view, and "calc" shows the tube.
+# 6. karvex on a mesh of more than 65,534 faces: the question box appears; Return gives its
+#    default, Cancel (status 1, the refusal on standard error); Alt+S chooses Simplify (the
+#    program starts on the simplified mesh, Escape ends it with status 0).
 #
 # Exit status: 0 passed, 1 failed, 77 skipped (Xvfb, xdotool or ImageMagick missing; ctest
 # reports the test as skipped). Every wait is bounded; everything started here is stopped
@@ -44,7 +49,9 @@ karvex_pid=""
 
 cleanup() {
   if [ -n "$karvex_pid" ] && kill -0 "$karvex_pid" 2>/dev/null; then
+    # SDL turns SIGTERM into a quit message, which a modal dialog does not read.
     kill "$karvex_pid" 2>/dev/null
+    wait_for 5 karvex_ended || kill -KILL "$karvex_pid" 2>/dev/null
     wait "$karvex_pid" 2>/dev/null
   fi
   if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
@@ -313,6 +320,93 @@ xdotool mouseup 1
 sleep 0.3
 wait_for "$timeout_s" handle_at area-after 200 130 || fail "the area's handle did not follow"
 [ "$(rgb "$work/area-after.png" 300 130)" = "0 255 0" ] || fail "the outline did not follow"
+echo "ok"
+
+echo "== long pipe"
+# "set t.area" off, "Long pipe" on "edit": the path replaces the kite. Its control point 0,
+# the origin, lies at the view centre (440, 310) whatever the rotation; it is dragged 100
+# pixels right with the left button, then the right button turns the view, "calc" builds
+# the tube and "off" brings the kite back.
+focus "$wid"
+xdotool key w p
+wait_for "$timeout_s" handle_at path-before 440 340 || fail "no marker of control point 0"
+xdotool mousemove 441 340 mousedown 1
+sleep 0.2
+xdotool mousemove 540 340
+sleep 0.3
+xdotool mouseup 1
+sleep 0.3
+wait_for "$timeout_s" handle_at path-after 540 340 || fail "control point 0 did not follow"
+xdotool mousemove 200 200 mousedown 3
+sleep 0.2
+xdotool mousemove 300 260
+sleep 0.3
+xdotool mouseup 3
+sleep 0.3
+turned() {
+  grab "$wid" "$work/path-turned.png" &&
+    [ "$(area_sum "$work/path-turned.png" "$view")" != "$(area_sum "$work/path-after.png" "$view")" ]
+}
+wait_for "$timeout_s" turned || fail "the right-button drag did not turn the path"
+focus "$wid"
+xdotool key p
+tube_shown() {
+  grab "$wid" "$work/tube.png" && ! is_yellow "$work/tube.png" 540 340 &&
+    awk -v m="$(area_mean "$work/tube.png" "$view")" 'BEGIN { exit !(m > 0.002) }'
+}
+wait_for "$timeout_s" tube_shown || fail "\"calc\" did not show the tube"
+stop_with_escape "$wid"
+echo "ok"
+
+echo "== question box"
+# A text PLY of 200 x 200 quads: 40,401 vertices, 80,000 faces.
+python3 - "$work/big.ply" <<'PLY'
+import sys
+n = 200
+with open(sys.argv[1], "w") as out:
+    out.write("ply\nformat ascii 1.0\nelement vertex %d\nproperty float x\nproperty float y\n"
+              "property float z\nelement face %d\nproperty list uchar int vertex_indices\n"
+              "end_header\n" % ((n + 1) ** 2, 2 * n * n))
+    for j in range(n + 1):
+        for i in range(n + 1):
+            out.write("%d %d %d\n" % (i, j, (i * 7 + j * 3) % 5))
+    for j in range(n):
+        for i in range(n):
+            a = j * (n + 1) + i
+            out.write("3 %d %d %d\n3 %d %d %d\n" % (a, a + 1, a + n + 2, a, a + n + 2, a + n + 1))
+PLY
+"$karvex" --screen 1280x720 "$work/big.ply" >"$work/karvex5.log" 2>&1 &
+karvex_pid=$!
+wait_for "$timeout_s" window_shown "Karvex" || fail "no question box for a large mesh"
+focus "$(find_window "Karvex")"
+sleep 0.3
+xdotool key Return
+# Cancel refuses the file: its reason on standard error, then the message box of a
+# startup object that cannot be used.
+refused() { grep -q "not simplified" "$work/karvex5.log"; }
+wait_for "$timeout_s" refused || fail "no refusal line after Cancel"
+wait_for "$timeout_s" window_shown "Karvex" || fail "no message box after Cancel"
+focus "$(find_window "Karvex")"
+sleep 0.3
+xdotool key Return
+wait_for "$timeout_s" karvex_ended || fail "the program did not end after Cancel"
+wait "$karvex_pid"
+status=$?
+karvex_pid=""
+[ "$status" -eq 1 ] || fail "exit status $status after Cancel, expected 1"
+
+"$karvex" --screen 1280x720 "$work/big.ply" >"$work/karvex6.log" 2>&1 &
+karvex_pid=$!
+wait_for "$timeout_s" window_shown "Karvex" || fail "no question box for a large mesh"
+focus "$(find_window "Karvex")"
+sleep 0.3
+xdotool key alt+s
+wait_for "$timeout_s" window_gone "Karvex" || fail "the question box did not close"
+wid="$(find_window "Tessaran SSE3")"
+simplified() { grab "$wid" "$work/simplified.png" && panel_green "$work/simplified.png"; }
+wait_for "$timeout_s" simplified || fail "the program did not start on the simplified mesh"
+grep -q "simplified '.*big.ply' from 40,401 vertices" "$work/karvex6.log" ||
+  fail "standard error does not say what was simplified"
 stop_with_escape "$wid"
 echo "ok"
 

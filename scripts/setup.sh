@@ -17,9 +17,11 @@ purpose=${1:-test}
 run_packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libgtk-3-dev libpng-dev
+  libtinygltf-dev libmeshoptimizer-dev
 )
+# libassimp-dev: the import benchmark's comparison only (bench/ skips it when absent).
 test_packages=(
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libassimp-dev
   clang-14 "libclang-rt-14-dev|libclang-common-14-dev"
   xvfb xdotool imagemagick desktop-file-utils
 )

@@ -12,7 +12,10 @@ Every top-level folder of SRC_DIR is a subsystem with a layer:
 A file may include headers of its own subsystem and of subsystems in lower layers only:
 neither a higher one nor another of its own layer. Outside shell/platform no file includes
 a window-system, desktop or POSIX header (SDL, GTK, GLib, X11, pthread.h, unistd.h,
-sys/..., ...). Only the folder names matter, not the files in them.
+sys/..., ...). The mesh importers' libraries (tinygltf, tinyobjloader, meshoptimizer) are
+the file readers' alone: only the .cpp files of fileio include their headers, so no other
+subsystem sees them, not even through a header of fileio. Only the folder names matter, not
+the files in them.
 
 Prints one line per broken rule, "PATH:LINE: what is wrong", and exits with status 1 when
 there is any, 0 otherwise (2 for a bad command line).
@@ -52,6 +55,10 @@ PLATFORM_HEADER_PATTERNS = [
     r"getopt\.h", r"strings\.h", r"png\.h", r"pngconf\.h",
 ]
 PLATFORM_HEADER = re.compile("(?:" + "|".join(PLATFORM_HEADER_PATTERNS) + r")\Z")
+
+# The mesh importers' library headers and the folder whose sources alone may include them.
+IMPORTER_HEADER = re.compile(r"(?:tiny_gltf\.h|tiny_obj_loader\.h|meshoptimizer\.h)\Z")
+IMPORTER_DIR = "fileio"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -97,6 +104,11 @@ def check_file(root, path, problems):
             if not platform_file and PLATFORM_HEADER.match(name):
                 problems.append(f"{where}: includes the platform header <{name}>; "
                                 "only shell/platform may")
+                continue
+            if IMPORTER_HEADER.match(os.path.basename(name)) and not (
+                    own == IMPORTER_DIR and path.endswith(".cpp")):
+                problems.append(f"{where}: includes the importer library header <{name}>; "
+                                "only the .cpp files of fileio may")
                 continue
             target = included_parts(root, os.path.dirname(path), delimiter, name)
             if target is None or own not in LAYERS:

@@ -34,7 +34,9 @@ std::string describeLoadFailure(const LoadFailure& failure) {
     case LoadProblem::NotAnObject: return "not a 3DS or ASC object";
     case LoadProblem::NotA3dsObject: return "not a 3DS object";
     case LoadProblem::EmptyObject: return "holds no vertices or no faces";
-    case LoadProblem::TooManyElements: return "more than 65,534 vertices or faces";
+    case LoadProblem::TooManyElements:
+      return failure.detail.empty() ? "more than 65,534 vertices or faces" : failure.detail;
+    case LoadProblem::Invalid: return "not a valid file of its kind (" + failure.detail + ")";
     case LoadProblem::Damaged: return "damaged at byte " + std::to_string(failure.amount);
     case LoadProblem::OutOfMemory: return "not enough memory";
   }

@@ -14,10 +14,11 @@ enum class LoadProblem : uint8_t {
   NotRegularFile,   // a device, pipe or socket
   TooLarge,         // larger than `amount` bytes: refused from its size, never read
   TooSmall,         // smaller than the `amount` bytes it must hold
-  NotAnObject,      // neither a 3DS nor an ASC object
+  NotAnObject,      // not an object of a kind Karvex reads
   NotA3dsObject,    // not a 3DS object, where only 3DS files are read
   EmptyObject,      // an object file without vertices or without faces
-  TooManyElements,  // more than 65,534 vertices or faces
+  TooManyElements,  // more than 65,534 vertices or faces (detail, when given: the whole phrase)
+  Invalid,          // a file of a known kind that breaks its format's rules (detail: how)
   Damaged,          // damaged at byte `amount` (0-based offset into the file)
   OutOfMemory,
 };
@@ -25,7 +26,7 @@ enum class LoadProblem : uint8_t {
 struct LoadFailure {
   LoadProblem problem = LoadProblem::None;
   uint64_t amount = 0;  // TooLarge, TooSmall: a size in bytes; Damaged: the byte offset
-  std::string detail;   // Unreadable: the system's reason, when known
+  std::string detail;   // Unreadable: the system's reason; Invalid: what is wrong
 };
 
 // The reason as a short phrase, e.g. "damaged at byte 40" or "larger than 256 MiB".

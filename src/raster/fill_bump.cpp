@@ -45,17 +45,15 @@ struct BumpEdge {
   Int32x4 coords, dcoords;
 };
 
-// The edge from a to b (a.y <= b.y), rows rows below a: the value the row-by-row walk
-// reaches there. rows never exceeds the height, so x and depth stay inside the edge's
-// range and the coordinates within half a unit per row of it.
-inline BumpEdge bumpEdge(const BumpVertex& a, const BumpVertex& b, int32_t rows) {
+// The edge from a to b (a.y <= b.y) at a's row.
+inline BumpEdge bumpEdge(const BumpVertex& a, const BumpVertex& b) {
   const int32_t dy = b.y - a.y;
   BumpEdge e;
   e.dx = edgeStep(a.x, b.x, dy);
   e.dz = edgeStep(a.z, b.z, dy);
-  e.x = a.x * 256 + rows * e.dx;
-  e.z = a.z * 256 + rows * e.dz;
-  const Int32x4 start = int4(a.ut * 256, a.vt * 256, a.ue * 256, a.ve * 256);
+  e.x = a.x * 256;
+  e.z = a.z * 256;
+  e.coords = int4(a.ut * 256, a.vt * 256, a.ue * 256, a.ve * 256);
   if (dy > 0) {
     // Differences of 16-bit values times 255 stay below 2^24: exact in single precision.
     const Int32x4 difference = int4(b.ut - a.ut, b.vt - a.vt, b.ue - a.ue, b.ve - a.ve);
@@ -66,7 +64,17 @@ inline BumpEdge bumpEdge(const BumpVertex& a, const BumpVertex& b, int32_t rows)
   } else {
     e.dcoords = splat4(0);
   }
-  e.coords = addMultiple4(start, e.dcoords, rows);
+  return e;
+}
+
+// The edge rows rows further down: the value the row-by-row walk reaches there. rows never
+// exceeds the height, so x and depth stay inside the edge's range and the coordinates within
+// half a unit per row of it.
+inline BumpEdge advancedEdge(BumpEdge e, int32_t rows) {
+  if (rows == 0) return e;
+  e.x += rows * e.dx;
+  e.z += rows * e.dz;
+  e.coords = addMultiple4(e.coords, e.dcoords, rows);
   return e;
 }
 
@@ -213,15 +221,17 @@ void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3]
 
   // Rows outside the band are not walked: each part starts its edges at its first row
   // inside the band. The long edge runs on from the upper part into the lower one.
+  // The long edge's steps serve both parts.
+  const BumpEdge longEdge = bumpEdge(v0, v2);
   const RowRange upper = rowsInBand(v0.y, v1.y, band);
   if (!upper.empty()) {
-    bumpRows(upper, bumpEdge(v0, v2, upper.from - v0.y), bumpEdge(v0, v1, upper.from - v0.y),
-             bumpMap, environmentMap, target);
+    bumpRows(upper, advancedEdge(longEdge, upper.from - v0.y),
+             advancedEdge(bumpEdge(v0, v1), upper.from - v0.y), bumpMap, environmentMap, target);
   }
   const RowRange lower = rowsInBand(v1.y, v2.y, band);
   if (!lower.empty()) {
-    bumpRows(lower, bumpEdge(v0, v2, lower.from - v0.y), bumpEdge(v1, v2, lower.from - v1.y),
-             bumpMap, environmentMap, target);
+    bumpRows(lower, advancedEdge(longEdge, lower.from - v0.y),
+             advancedEdge(bumpEdge(v1, v2), lower.from - v1.y), bumpMap, environmentMap, target);
   }
 }
 

@@ -44,10 +44,8 @@ inline Int32x4 edgeSteps4(Int32x4 difference, float scaledHeight) {
                        kStepHigh);
 }
 
-// The edge from a to b (a.y <= b.y), rows rows below a: the value the row-by-row walk
-// reaches there (rows never exceeds the height).
-inline BumpTextureEdge bumpTextureEdge(const BumpTextureVertex& a, const BumpTextureVertex& b,
-                                       int32_t rows) {
+// The edge from a to b (a.y <= b.y) at a's row.
+inline BumpTextureEdge bumpTextureEdge(const BumpTextureVertex& a, const BumpTextureVertex& b) {
   const int32_t dy = b.y - a.y;
   BumpTextureEdge e;
   if (dy > 0) {
@@ -59,8 +57,17 @@ inline BumpTextureEdge bumpTextureEdge(const BumpTextureVertex& a, const BumpTex
     e.dcoords = splat4(0);
     e.drest = splat4(0);
   }
-  e.coords = addMultiple4(int4(a.ut * 256, a.vt * 256, a.ue * 256, a.ve * 256), e.dcoords, rows);
-  e.rest = addMultiple4(int4(a.x * 256, a.z * 256, a.uc * 256, a.vc * 256), e.drest, rows);
+  e.coords = int4(a.ut * 256, a.vt * 256, a.ue * 256, a.ve * 256);
+  e.rest = int4(a.x * 256, a.z * 256, a.uc * 256, a.vc * 256);
+  return e;
+}
+
+// The edge rows rows further down: the value the row-by-row walk reaches there (rows never
+// exceeds the height).
+inline BumpTextureEdge advancedEdge(BumpTextureEdge e, int32_t rows) {
+  if (rows == 0) return e;
+  e.coords = addMultiple4(e.coords, e.dcoords, rows);
+  e.rest = addMultiple4(e.rest, e.drest, rows);
   return e;
 }
 
@@ -229,17 +236,19 @@ void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpC
 
   // Rows outside the band are not walked: each part starts its edges at its first row
   // inside the band. The long edge runs on from the upper part into the lower one.
+  // The long edge's steps serve both parts.
+  const BumpTextureEdge longEdge = bumpTextureEdge(v0, v2);
   const RowRange upper = rowsInBand(v0.y, v1.y, band);
   if (!upper.empty()) {
-    bumpTextureRows(upper, bumpTextureEdge(v0, v2, upper.from - v0.y),
-                    bumpTextureEdge(v0, v1, upper.from - v0.y), bumpMap, environmentMap, texture,
-                    target);
+    bumpTextureRows(upper, advancedEdge(longEdge, upper.from - v0.y),
+                    advancedEdge(bumpTextureEdge(v0, v1), upper.from - v0.y), bumpMap,
+                    environmentMap, texture, target);
   }
   const RowRange lower = rowsInBand(v1.y, v2.y, band);
   if (!lower.empty()) {
-    bumpTextureRows(lower, bumpTextureEdge(v0, v2, lower.from - v0.y),
-                    bumpTextureEdge(v1, v2, lower.from - v1.y), bumpMap, environmentMap, texture,
-                    target);
+    bumpTextureRows(lower, advancedEdge(longEdge, lower.from - v0.y),
+                    advancedEdge(bumpTextureEdge(v1, v2), lower.from - v1.y), bumpMap,
+                    environmentMap, texture, target);
   }
 }
 

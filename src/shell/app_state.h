@@ -38,6 +38,7 @@ struct ShellState {
   uint16_t viewWidth = 0, viewHeight = 0;      // width a multiple of 4
   uint16_t activatedId = 0;  // button activated during the current message, 0 for none
   ObjectFileImage objectFile;  // the kept startup (or last loaded) object file
+  bool fitLargeMeshes = false;  // --fit: too large meshes are simplified without asking
 
   // Drags of the window procedure.
   int16_t dragAnchorX = 0, dragAnchorY = 0;  // x == 0: no custom-rotation drag

@@ -77,6 +77,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       line.headless = true;
       continue;
     }
+    if (argument == "--fit") {
+      if (line.fit) return failure("--fit given twice");
+      line.fit = true;
+      continue;
+    }
     if (argument == "--stats") {
       if (statsGiven) return failure("--stats given twice");
       statsGiven = line.stats = true;
@@ -128,15 +133,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string usageText() {
-  return "Usage: karvex [--screen WxH] [OBJECT]\n"
-         "       karvex --headless [--screen WxH] [--script FILE] [--frames N] [--shot PNG]\n"
-         "              [--stats] [OBJECT]\n"
+  return "Usage: karvex [--screen WxH] [--fit] [OBJECT]\n"
+         "       karvex --headless [--screen WxH] [--fit] [--script FILE] [--frames N]\n"
+         "              [--shot PNG] [--stats] [OBJECT]\n"
          "\n"
-         "Spins a 3D Studio object (.3ds or .asc) in a window and renders it in software.\n"
-         "Without OBJECT an open-file dialog asks for one.\n"
+         "Spins a mesh (.3ds, .asc, .obj, .ply, .stl, .gltf or .glb) in a window and renders\n"
+         "it in software. Without OBJECT an open-file dialog asks for one.\n"
          "\n"
          "  --screen WxH   use this screen size instead of the display's, from\n"
          "                 " + screenRangeText() + " (headless default: 1920x1080)\n"
+         "  --fit          simplify a mesh of more than 65,534 vertices or faces to fit,\n"
+         "                 without asking (headless runs refuse such a mesh without it)\n"
          "  --headless     run without a display; input comes from the script\n"
          "  --script FILE  headless input, one action a line (key, click, ldown, lup, rdown,\n"
          "                 rup, move, open, wait, shot, view, quit)\n"

@@ -1,7 +1,8 @@
 #pragma once
 // The program's command line:
-//   karvex [--screen WxH] [OBJECT]
-//   karvex --headless [--screen WxH] [--script FILE] [--frames N] [--shot PNG] [--stats] [OBJECT]
+//   karvex [--screen WxH] [--fit] [OBJECT]
+//   karvex --headless [--screen WxH] [--fit] [--script FILE] [--frames N] [--shot PNG] [--stats]
+//          [OBJECT]
 // plus --help and --version. Parsing only: nothing is opened or checked on disk here.
 
 #include <string>
@@ -30,6 +31,7 @@ struct CommandLine {
   int frames = -1;                        // headless: >= 1, or -1 when --frames is not given
   std::string shotPath;                   // headless: written at exit
   bool stats = false;                     // headless
+  bool fit = false;                       // simplify too large meshes without asking
   std::string objectPath;                 // empty: the startup dialog asks
 };
 

@@ -87,5 +87,6 @@ int main(int argc, char** argv) {
   }
   ProgramOptions options;
   options.objectPath = line.objectPath;
+  options.fitLargeMeshes = line.fit;
   return line.headless ? runHeadless(line, options) : runWindowed(line, options);
 }

@@ -1,11 +1,14 @@
-// Keys "N" and "M" (load or merge a 3DS object) and "X" (load a raw texture).
+// Reading an object file of any kind (with the question whether to simplify a mesh that is
+// too large), keys "N" and "M" (load or merge an object) and "X" (load a raw texture).
 
+#include <algorithm>
 #include <iostream>
 #include <new>
 #include <string>
 #include <utility>
 
 #include "fileio/file_bytes.h"
+#include "fileio/mesh_fitting.h"
 #include "fileio/raw_texture.h"
 #include "fileio/reader_3ds.h"
 #include "mesh/merge.h"
@@ -36,7 +39,62 @@ std::string printablePath(const std::string& path) {
   return text;
 }
 
+std::string countsText(uint64_t vertices, uint64_t faces) {
+  return groupedCount(vertices) + " vertices and " + groupedCount(faces) + " faces";
+}
+
+// Fits an imported mesh into the limits, asking first unless --fit was given.
+bool fitImportedMesh(const ShellState& shell, Platform& platform, const std::string& path,
+                     ImportedMesh& mesh, LoadFailure& failure) {
+  if (meshFits(mesh)) return true;
+  const std::string counts = countsText(mesh.vertexCount(), mesh.faceCount());
+  if (!shell.fitLargeMeshes) {
+    const std::string question = "This mesh has " + counts +
+                                 "; Karvex takes at most 65,534 of each.\n"
+                                 "Simplify it to fit?";
+    if (!platform.questionBox(question.c_str(), "Simplify", "Cancel")) {
+      failure = {LoadProblem::TooManyElements, 0,
+                 counts +
+                     ", more than 65,534 vertices or faces; not simplified (--fit simplifies)"};
+      return false;
+    }
+  }
+  FitCounts reached;
+  if (!simplifyToFit(mesh, &reached, &failure)) return false;
+  std::cerr << "karvex: simplified '" << printablePath(path) << "' from " << counts << " to "
+            << countsText(reached.vertices, reached.faces) << "\n";
+  return true;
+}
+
+// A mesh with the image's kept imported arrays as positions and faces, not yet refreshed.
+void meshFromImported(const ObjectFileImage& image, Mesh& mesh) {
+  mesh.vertexCount = static_cast<uint16_t>(image.importedPositions.size());
+  mesh.faceCount = static_cast<uint16_t>(image.importedFaces.size());
+  allocateMesh(mesh);
+  std::copy(image.importedPositions.begin(), image.importedPositions.end(),
+            mesh.positions.begin());
+  std::copy(image.importedFaces.begin(), image.importedFaces.end(), mesh.faces.begin());
+}
+
 }  // namespace
+
+bool readObjectFile(ShellState& shell, Platform& platform, const std::string& path,
+                    ObjectFileImage& image, LoadFailure& failure) {
+  if (!readWholeFile(path, image.bytes, &failure)) return false;
+  image.kind = classifyObjectFile(image.bytes.data(), image.bytes.size(), path);
+  if (!isImportedKind(image.kind)) return true;
+  try {
+    ImportedMesh mesh;
+    if (!importObjectFile(image, path, mesh, &failure)) return false;
+    std::vector<uint8_t>().swap(image.bytes);  // read: only the mesh is needed from here on
+    if (!fitImportedMesh(shell, platform, path, mesh, failure)) return false;
+    keepImportedMesh(image, mesh);
+  } catch (const std::bad_alloc&) {
+    failure = {LoadProblem::OutOfMemory, 0, {}};
+    return false;
+  }
+  return true;
+}
 
 void reportLoadFailure(const char* what, const std::string& path, const LoadFailure& failure) {
   std::cerr << "karvex: cannot load " << what << " '" << printablePath(path)
@@ -45,7 +103,9 @@ void reportLoadFailure(const char* what, const std::string& path, const LoadFail
 
 bool loadObjectFile(Program& program, Platform& platform, LoadMode mode) {
   ShellState& shell = program.shell;
-  if (!platform.openFileDialog(kObjectFilters, 3, shell.objectDialogName)) return false;
+  if (!platform.openFileDialog(kObjectFilters, kObjectFilterCount, shell.objectDialogName)) {
+    return false;
+  }
   const std::string& path = shell.objectDialogName;
   // Nothing is shown for a refused file; standard error says why.
   LoadFailure failure;
@@ -56,21 +116,29 @@ bool loadObjectFile(Program& program, Platform& platform, LoadMode mode) {
   };
 
   ObjectFileImage image;
-  if (!readWholeFile(path, image.bytes, &failure)) return refuse(LoadProblem::None);
-  const std::optional<MeshCounts> counts =
-      read3dsCounts(image.bytes.data(), image.bytes.size(), &failure);
-  if (!counts) return refuse(LoadProblem::None);  // this flow reads 3DS files only
+  if (!readObjectFile(shell, platform, path, image, failure)) return refuse(LoadProblem::None);
+  const bool imported = isImportedKind(image.kind);
+  std::optional<MeshCounts> counts;
+  if (!imported) {
+    // An ASC file is refused here: this flow reads 3DS and the imported kinds only.
+    counts = read3dsCounts(image.bytes.data(), image.bytes.size(), &failure);
+    if (!counts) return refuse(LoadProblem::None);
+  }
 
   // The new object in a mesh of its own; the current mesh changes only once it is complete.
   const TexMapping mapping = currentTexMapping(program.controls);
   Mesh loaded;
-  loaded.vertexCount = static_cast<uint16_t>(counts->vertices);
-  loaded.faceCount = static_cast<uint16_t>(counts->faces);
   try {
-    allocateMesh(loaded);
-    if (!read3dsMesh(image.bytes.data(), image.bytes.size(), loaded.positions.data(),
-                     loaded.faces.data())) {
-      return refuse(LoadProblem::NotA3dsObject);  // not reached: the counts accepted it
+    if (imported) {
+      meshFromImported(image, loaded);
+    } else {
+      loaded.vertexCount = static_cast<uint16_t>(counts->vertices);
+      loaded.faceCount = static_cast<uint16_t>(counts->faces);
+      allocateMesh(loaded);
+      if (!read3dsMesh(image.bytes.data(), image.bytes.size(), loaded.positions.data(),
+                       loaded.faces.data())) {
+        return refuse(LoadProblem::NotA3dsObject);  // not reached: the counts accepted it
+      }
     }
     if (mode == LoadMode::Replace) refreshMesh(loaded, mapping);  // mergedCount stays 0
   } catch (const std::bad_alloc&) {
@@ -86,7 +154,6 @@ bool loadObjectFile(Program& program, Platform& platform, LoadMode mode) {
     program.mesh = std::move(loaded);
   }
 
-  image.kind = ObjectKind::ThreeDS;
   shell.objectFile = std::move(image);
   platform.requestRepaint();
   return true;

@@ -12,6 +12,8 @@ namespace karvex {
 struct ProgramOptions {
   // The startup object; when empty the open dialog asks for it.
   std::string objectPath;
+  // Meshes over the limits are simplified without asking (--fit).
+  bool fitLargeMeshes = false;
 };
 
 // Filled while the program runs, for --stats.

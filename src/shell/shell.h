@@ -21,6 +21,7 @@ constexpr const char* kOutOfMemoryMessage = "Karvex ran out of memory and has to
 
 // The filters of the object dialog, at startup and for keys "N" and "M".
 inline constexpr FileFilter kObjectFilters[] = {
+    {"meshes", "*.3ds;*.asc;*.obj;*.ply;*.stl;*.gltf;*.glb"},
     {"3ds objects (*.3ds)", "*.3ds"},
     {"asc objects (*.asc)", "*.asc"},
     {"All files (*.*)", "*.*"},
@@ -42,6 +43,15 @@ void dispatchCommand(Program& program, Platform& platform);
 
 // The render-mode name in the caption strip at (10, 10): white panel-font text on black.
 void showModeCaption(const Program& program, Platform& platform);
+
+constexpr int kObjectFilterCount = 4;
+
+// Reads the object file at path into image, its kind from its first bytes and its name. An
+// imported kind (OBJ, PLY, STL, glTF) is read and, when it has more than 65,534 vertices or
+// faces, simplified to fit if the user agrees (the question box, or --fit without asking),
+// then kept in the image. False with *failure saying why when the file is refused.
+bool readObjectFile(ShellState& shell, Platform& platform, const std::string& path,
+                    ObjectFileImage& image, LoadFailure& failure);
 
 enum class LoadMode { Replace, Merge };
 // Keys "N" and "M": dialog, read, then the new object replaces the mesh (mergedCount 0) or

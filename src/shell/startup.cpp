@@ -23,7 +23,7 @@ int loadStartupObject(Program& program, Platform& platform, const ProgramOptions
   ShellState& shell = program.shell;
   std::string path = options.objectPath;
   if (path.empty()) {
-    if (!platform.openFileDialog(kObjectFilters, 3, shell.objectDialogName)) {
+    if (!platform.openFileDialog(kObjectFilters, kObjectFilterCount, shell.objectDialogName)) {
       platform.destroyWindow();
       return kExitOk;
     }
@@ -31,9 +31,8 @@ int loadStartupObject(Program& program, Platform& platform, const ProgramOptions
   }
   ObjectFileImage image;
   LoadFailure failure;
-  bool loaded = readWholeFile(path, image.bytes, &failure);
+  bool loaded = readObjectFile(shell, platform, path, image, failure);
   if (loaded) {
-    image.kind = classifyObjectFile(image.bytes.data(), image.bytes.size());
     loaded = rebuildFromObjectFile(image, program.mesh, currentTexMapping(program.controls),
                                    &failure);
   }
@@ -68,6 +67,7 @@ static_assert(uint64_t{kFragmentLayers} * kMaxScreenSide * kMaxScreenSide < kNoF
 
 int startProgram(Program& program, Platform& platform, const ProgramOptions& options) {
   ShellState& shell = program.shell;
+  shell.fitLargeMeshes = options.fitLargeMeshes;
 
   // Sizes and surfaces. A screen below kMinScreenWidth x kMinScreenHeight has no room for
   // the panel, the curve editor and a view beside them: it is refused.

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/mesh_fixtures.h"
 #include "panel/control_table.h"
 
 namespace {
@@ -444,6 +445,87 @@ TEST_F(Karvex, SavedObjectsReadBackWithTheSameCounts) {
     EXPECT_EQ(firstLine(reread.out), expected) << name;
   }
   EXPECT_EQ(readFile(file("object.3ds")).substr(0, 2), "MM");
+}
+
+// A text PLY of a wavy sheet of n x n quads: (n + 1)^2 vertices and 2 n^2 triangles.
+std::string sheetPly(int n) {
+  std::string text = "ply\nformat ascii 1.0\nelement vertex " + std::to_string((n + 1) * (n + 1)) +
+                     "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+                     std::to_string(2 * n * n) +
+                     "\nproperty list uchar int vertex_indices\nend_header\n";
+  for (int j = 0; j <= n; ++j) {
+    for (int i = 0; i <= n; ++i) {
+      text += std::to_string(i) + " " + std::to_string(j) + " " +
+              std::to_string((i * 7 + j * 3) % 5) + "\n";
+    }
+  }
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      const int a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+      text += "3 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n";
+      text += "3 " + std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(d) + "\n";
+    }
+  }
+  return text;
+}
+
+TEST_F(Karvex, ImportsAndConvertsAnObjFile) {
+  writeFile(file("Cube.OBJ"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\n"
+                              "v 0 1 1\nf 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\n"
+                              "f 4 1 5 8\n");
+  const RunResult converted = runScript("wait 2\nkey F8\nwait 1\n", "Cube.OBJ");
+  ASSERT_EQ(converted.status, 0) << converted.err;
+  EXPECT_EQ(firstLine(converted.out), meshLine(8, 12));
+  EXPECT_EQ(converted.err, "");
+  for (const char* name : {"object.asc", "object.3ds"}) {
+    const RunResult reread = run({"--headless", "--screen", "800x600", "--frames", "1", "--stats",
+                                  file(name).string()});
+    ASSERT_EQ(reread.status, 0) << name << ": " << reread.err;
+    EXPECT_EQ(firstLine(reread.out), meshLine(8, 12)) << name;
+  }
+}
+
+TEST_F(Karvex, AGltfFileReadsTheBufferBesideIt) {
+  fs::create_directories(file("sub"));
+  const std::string json = karvex::test::pyramidGltfJson("pyramid.bin");
+  const karvex::test::Bytes buffer = karvex::test::pyramidGltfBuffer();
+  writeFile(file("pyramid.gltf"), json);
+  writeFile(file("sub/pyramid.gltf"), json);
+  writeFile(file("sub/pyramid.bin"), std::string(buffer.begin(), buffer.end()));
+  // Beside "sub/pyramid.gltf" is its buffer; beside the bare "pyramid.gltf" there is none.
+  const RunResult inSub = run({"--headless", "--frames", "1", "--stats", "sub/pyramid.gltf"});
+  ASSERT_EQ(inSub.status, 0) << inSub.err;
+  EXPECT_EQ(firstLine(inSub.out), meshLine(15, 25));
+  const RunResult bare = run({"--headless", "--frames", "1", "pyramid.gltf"});
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_NE(bare.err.find("karvex: cannot load object 'pyramid.gltf': not a valid file of its "
+                          "kind (File read error : pyramid.bin : no such file)"),
+            std::string::npos)
+      << bare.err;
+}
+
+TEST_F(Karvex, ALargeMeshIsSimplifiedWithFitAndRefusedWithout) {
+  writeFile(file("big.ply"), sheetPly(200));  // 40,401 vertices, 80,000 faces
+  const RunResult refused = run({"--headless", "--screen", "800x600", "--frames", "1", "big.ply"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "karvex: cannot load object 'big.ply': 40,401 vertices and 80,000 faces, more "
+            "than 65,534 vertices or faces; not simplified (--fit simplifies)\n" +
+                std::string(kBadObjectMessage) + "\n");
+
+  // The conversion of the README: simplified, then saved by "save obj." (F8).
+  writeFile(file("script.txt"), "key F8\nwait 1\n");
+  const RunResult fitted = run({"--headless", "--screen", "800x600", "--fit", "--stats",
+                                "--script", "script.txt", "big.ply"});
+  ASSERT_EQ(fitted.status, 0) << fitted.err;
+  EXPECT_TRUE(matchesFormat(fitted.err, "karvex: simplified 'big.ply' from 40,401 vertices and "
+                                        "80,000 faces to *,* vertices and *,* faces\n"))
+      << fitted.err;
+  const std::string line = firstLine(fitted.out);
+  const RunResult reread = run({"--headless", "--screen", "800x600", "--frames", "1", "--stats",
+                                "object.3ds"});
+  ASSERT_EQ(reread.status, 0) << reread.err;
+  EXPECT_EQ(firstLine(reread.out), line);
 }
 
 TEST_F(Karvex, StartupAndCommandLineFailures) {

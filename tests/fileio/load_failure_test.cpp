@@ -42,6 +42,9 @@ TEST(DescribeLoadFailure, OnePhrasePerReason) {
       {{LoadProblem::NotA3dsObject, 0, {}}, "not a 3DS object"},
       {{LoadProblem::EmptyObject, 0, {}}, "holds no vertices or no faces"},
       {{LoadProblem::TooManyElements, 0, {}}, "more than 65,534 vertices or faces"},
+      {{LoadProblem::TooManyElements, 0, "70,000 vertices and 1 faces, more than 65,534"},
+       "70,000 vertices and 1 faces, more than 65,534"},
+      {{LoadProblem::Invalid, 0, "a node cycle"}, "not a valid file of its kind (a node cycle)"},
       {{LoadProblem::Damaged, 142, {}}, "damaged at byte 142"},
       {{LoadProblem::OutOfMemory, 0, {}}, "not enough memory"},
   };

@@ -29,6 +29,35 @@ TEST(ClassifyObjectFile, OnlyTheFirstLittleEndianWordDecides) {
   }
 }
 
+TEST(ClassifyObjectFile, TheSignaturesDecideBeforeTheExtension) {
+  struct Case {
+    std::string start;
+    const char* path;
+    ObjectKind kind;
+  };
+  for (const Case& c : {
+           Case{"MM", "a.obj", ObjectKind::ThreeDS},
+           Case{"ply\n", "a.obj", ObjectKind::Ply},
+           Case{"ply\n", "", ObjectKind::Ply},
+           Case{"glTF", "a.stl", ObjectKind::Glb},
+           Case{"{}", "a.gltf", ObjectKind::Gltf},
+           Case{"{}", "dir.obj/A.GLTF", ObjectKind::Gltf},
+           Case{"v 0 0 0", "a.obj", ObjectKind::Obj},
+           Case{"v 0 0 0", "Model.OBJ", ObjectKind::Obj},
+           Case{"solid", "Model.STL", ObjectKind::Stl},
+           Case{"solid", "a.stl.txt", ObjectKind::Asc},
+           Case{"solid", "stl", ObjectKind::Asc},
+           Case{"v 0 0 0", "obj.d/mesh", ObjectKind::Asc},
+           Case{"Tri-mesh", "a.asc", ObjectKind::Asc},
+           Case{"PLY", "a.txt", ObjectKind::Asc},
+           Case{"gltf", "a.txt", ObjectKind::Asc},
+       }) {
+    const Bytes bytes(c.start.begin(), c.start.end());
+    EXPECT_EQ(classifyObjectFile(bytes.data(), bytes.size(), c.path), c.kind)
+        << c.start << " " << c.path;
+  }
+}
+
 ObjectFileImage imageOf(Bytes bytes) {
   const ObjectKind kind = classifyObjectFile(bytes.data(), bytes.size());
   return {std::move(bytes), kind};

@@ -24,6 +24,7 @@ KIND_WORDS = {
     "platform header": "includes the platform header",
     "own layer": "a subsystem of its own layer",
     "higher": "of the higher subsystem",
+    "importer library": "includes the importer library header",
 }
 
 

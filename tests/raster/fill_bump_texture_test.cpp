@@ -174,6 +174,39 @@ TEST(FillBumpTexture, EdgesOfXDepthAndCoordinatesAdvance255Of256) {
   EXPECT_FALSE(s.written(0, 8));
 }
 
+TEST(FillBumpTexture, FacesSharingAnEdgeMeetWithoutGapOrOverlap) {
+  // The diagonal from (0, 0) to (16, 16) is the short edge of the left face and the long edge
+  // of the right one; both walk it from (0, 0) by 255/256 of a pixel a row, so row y splits at
+  // column (255 * y) >> 8, one pixel short of y from row 1 on, and every pixel of the square
+  // above row 16 is drawn by exactly one face. Each face reads a texel of its own.
+  const std::vector<uint8_t> bump(kMapTexels, 0);
+  const std::vector<uint32_t> environment(kMapTexels, 0xFFFFFFFF);
+  std::vector<uint32_t> texture(kMapTexels, 0);
+  texture[at(1, 1)] = 0x00102030;
+  texture[at(2, 2)] = 0x00405060;
+  Surface s(18, 18);
+  const MapCoord flat[3] = {{100, 100}, {100, 100}, {100, 100}};
+  const ScreenPoint left[3] = {{0, 0, 10, 0}, {16, 16, 10, 0}, {0, 16, 10, 0}};
+  // Nearer than the left face: a pixel of both would show the right face's texel.
+  const ScreenPoint right[3] = {{0, 0, 5, 0}, {16, 0, 5, 0}, {16, 16, 5, 0}};
+  const MapCoord leftColour[3] = {{1, 1}, {1, 1}, {1, 1}};
+  const MapCoord rightColour[3] = {{2, 2}, {2, 2}, {2, 2}};
+  fillBumpTextureTriangle(left, flat, flat, leftColour, s.wholeView(), bump.data(),
+                          environment.data(), texture.data(), s.spans());
+  fillBumpTextureTriangle(right, flat, flat, rightColour, s.wholeView(), bump.data(),
+                          environment.data(), texture.data(), s.spans());
+  const uint32_t leftPixel = modulated(0xFFFFFFFF, 0x00102030);
+  const uint32_t rightPixel = modulated(0xFFFFFFFF, 0x00405060);
+  for (int y = 0; y < 16; ++y) {
+    const int split = (255 * y) >> 8;
+    for (int x = 0; x < 16; ++x) {
+      EXPECT_EQ(s.pixel(x, y), x < split ? leftPixel : rightPixel) << x << ", " << y;
+    }
+    EXPECT_FALSE(s.written(16, y)) << y;
+  }
+  for (int x = 0; x < 16; ++x) EXPECT_FALSE(s.written(x, 16)) << x;
+}
+
 // The literal rules: slots z, ut, vt, ue, ve, uc, vc, all rounded, edges stepped by the
 // quotient; the bump-displaced environment texel times the texture texel where the depth is
 // less.

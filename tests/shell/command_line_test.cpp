@@ -62,6 +62,22 @@ TEST(CommandLine, AcceptsBothForms) {
   }
 }
 
+TEST(CommandLine, FitWithAndWithoutHeadless) {
+  struct Case {
+    std::vector<const char*> arguments;
+    bool fit, headless;
+  };
+  for (const Case& c : {Case{{"big.ply"}, false, false}, Case{{"--fit", "big.ply"}, true, false},
+                        Case{{"--headless", "big.ply", "--fit"}, true, true},
+                        Case{{"--headless", "--", "--fit"}, false, true}}) {
+    const CommandLine line = parse(c.arguments);
+    ASSERT_EQ(line.action, CommandAction::Run) << line.error;
+    EXPECT_EQ(line.fit, c.fit);
+    EXPECT_EQ(line.headless, c.headless);
+  }
+  EXPECT_NE(usageText().find("--fit"), std::string::npos);
+}
+
 TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
   EXPECT_EQ(parse({"--help"}).action, CommandAction::Help);
   EXPECT_EQ(parse({"-h"}).action, CommandAction::Help);
@@ -109,6 +125,7 @@ TEST(CommandLine, RejectsWithAClearMessage) {
       {{"--headless", "--shot"}, "--shot needs a value"},
       {{"--headless", "--shot", ""}, "--shot needs a file name"},
       {{"--headless", "--stats", "--stats"}, "--stats given twice"},
+      {{"--fit", "--fit"}, "--fit given twice"},
       {{"--shot", "a.png"}, "--shot needs --headless"},
       {{"--script", "s.txt"}, "--script needs --headless"},
       {{"--frames", "5"}, "--frames needs --headless"},

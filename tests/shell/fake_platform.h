@@ -18,6 +18,8 @@ class FakePlatform final : public Platform {
   std::deque<WindowMessage> messages;
   std::deque<std::string> dialogAnswers;  // "" cancels
   std::vector<std::string> messageBoxes;
+  std::deque<bool> questionAnswers;  // none left: the question is declined
+  std::vector<std::string> questions;
   std::vector<uint32_t> client;
   int clientWidth = 0, clientHeight = 0;
   int dialogsShown = 0;
@@ -65,6 +67,13 @@ class FakePlatform final : public Platform {
     return true;
   }
   void messageBox(const char* text) override { messageBoxes.emplace_back(text); }
+  bool questionBox(const char* text, const char* yesLabel, const char* noLabel) override {
+    questions.push_back(std::string(text) + " [" + yesLabel + " / " + noLabel + "]");
+    if (questionAnswers.empty()) return false;
+    const bool answer = questionAnswers.front();
+    questionAnswers.pop_front();
+    return answer;
+  }
   void sleepMilliseconds(int) override { ++sleeps; }
   uint64_t timeStamp() override { return 0x1234; }
   WorkerThreads& workerThreads() override { return workers; }

@@ -26,7 +26,7 @@ struct WindowMessage {
 
 struct FileFilter {
   const char* name;     // "3ds objects (*.3ds)"
-  const char* pattern;  // "*.3ds"
+  const char* pattern;  // "*.3ds", or several globs separated by ";" ("*.obj;*.ply")
 };
 
 class Platform {
@@ -60,6 +60,9 @@ class Platform {
                               std::string& nameBuffer) = 0;
   // A modal message box with an OK button; returns when it is dismissed.
   virtual void messageBox(const char* text) = 0;
+  // A modal question with two buttons; true when the first (yesLabel) was chosen, false for
+  // the second or when the box is closed or cannot be shown.
+  virtual bool questionBox(const char* text, const char* yesLabel, const char* noLabel) = 0;
 
   virtual void sleepMilliseconds(int milliseconds) = 0;
   // A fast-changing counter; its low 16 bits seed the random generator.

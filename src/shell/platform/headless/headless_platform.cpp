@@ -202,6 +202,8 @@ bool HeadlessPlatform::openFileDialog(const FileFilter*, int, std::string& nameB
 
 void HeadlessPlatform::messageBox(const char* text) { diagnostics_ << text << "\n"; }
 
+bool HeadlessPlatform::questionBox(const char*, const char*, const char*) { return false; }
+
 void HeadlessPlatform::sleepMilliseconds(int milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

@@ -45,6 +45,9 @@ class HeadlessPlatform final : public Platform {
   bool openFileDialog(const FileFilter* filters, int filterCount,
                       std::string& nameBuffer) override;
   void messageBox(const char* text) override;
+  // Nobody answers: the question is declined without a word (the caller reports the
+  // refusal; --fit answers yes before anything is asked).
+  bool questionBox(const char* text, const char* yesLabel, const char* noLabel) override;
   void sleepMilliseconds(int milliseconds) override;
   // A fixed sequence instead of the processor's counter, a different value on every call:
   // a script gives the same random profile, lights and shadows on every run.

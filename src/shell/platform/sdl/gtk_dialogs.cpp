@@ -2,8 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 namespace karvex {
 namespace {
@@ -68,7 +70,14 @@ bool runGtkOpenDialog(GtkDialogState& state, const char* title, const FileFilter
   for (int k = 0; k < filterCount; ++k) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, filters[k].name);
-    gtk_file_filter_add_pattern(filter, dialogPattern(filters[k].pattern).c_str());
+    // A pattern may list several globs, separated by ";".
+    const std::string patterns = filters[k].pattern;
+    for (size_t start = 0; start <= patterns.size();) {
+      const size_t end = std::min(patterns.find(';', start), patterns.size());
+      const std::string one = patterns.substr(start, end - start);
+      if (!one.empty()) gtk_file_filter_add_pattern(filter, dialogPattern(one.c_str()).c_str());
+      start = end + 1;
+    }
     gtk_file_chooser_add_filter(chooser, filter);  // the chooser owns it now
     if (k == 0) gtk_file_chooser_set_filter(chooser, filter);
   }
@@ -106,6 +115,25 @@ bool runGtkMessageBox(GtkDialogState& state, const char* title, const char* text
   gtk_window_set_title(GTK_WINDOW(box), title);
   gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
   gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+  drainGtkEvents();
+  return true;
+}
+
+bool runGtkQuestionBox(GtkDialogState& state, const char* title, const char* text,
+                       const char* yesLabel, const char* noLabel, bool& yes) {
+  if (!startGtk(state)) return false;
+  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                          GTK_BUTTONS_NONE, "%s", text);
+  // Each label's first letter is its mnemonic: Alt with it presses the button.
+  const std::string noText = std::string("_") + noLabel;
+  const std::string yesText = std::string("_") + yesLabel;
+  gtk_dialog_add_buttons(GTK_DIALOG(box), noText.c_str(), GTK_RESPONSE_CANCEL, yesText.c_str(),
+                         GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
+  gtk_window_set_title(GTK_WINDOW(box), title);
+  gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+  yes = gtk_dialog_run(GTK_DIALOG(box)) == GTK_RESPONSE_ACCEPT;
   gtk_widget_destroy(box);
   drainGtkEvents();
   return true;

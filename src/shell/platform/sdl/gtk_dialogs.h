@@ -23,4 +23,10 @@ bool runGtkOpenDialog(GtkDialogState& state, const char* title, const FileFilter
 // A modal message box with an OK button; false when GTK cannot start (nothing was shown).
 bool runGtkMessageBox(GtkDialogState& state, const char* title, const char* text);
 
+// A modal question with two buttons, yesLabel and noLabel (the default, also what closing
+// the box gives); yes is set to whether yesLabel was chosen. False when GTK cannot start
+// (nothing was shown).
+bool runGtkQuestionBox(GtkDialogState& state, const char* title, const char* text,
+                       const char* yesLabel, const char* noLabel, bool& yes);
+
 }  // namespace karvex

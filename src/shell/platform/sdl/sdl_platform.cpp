@@ -229,6 +229,29 @@ class SdlPlatform final : public Platform {
     }
   }
 
+  // GTK's box first, then SDL's; without either the question is declined, on standard
+  // error.
+  bool questionBox(const char* text, const char* yesLabel, const char* noLabel) override {
+    bool yes = false;
+    if (runGtkQuestionBox(state_.dialog, "Karvex", text, yesLabel, noLabel, yes)) {
+      flushInput();
+      return yes;
+    }
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, noLabel},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, yesLabel},
+    };
+    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, state_.window, "Karvex", text,
+                                    2, buttons, nullptr};
+    int chosen = 0;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+      std::fprintf(stderr, "%s (%s)\n", text, noLabel);
+      return false;
+    }
+    flushInput();
+    return chosen == 1;
+  }
+
   void sleepMilliseconds(int milliseconds) override {
     if (milliseconds > 0) SDL_Delay(static_cast<Uint32>(milliseconds));
   }
