@@ -48,16 +48,27 @@ void buildRotationMatrix(ViewState& view) {
   view.rotationMatrix = eulerRotation(sa, ca, sb, cb, sc, cc);
 }
 
+void projectCentred(const ViewState& view, const Vector3f* points, Vector3f* projected,
+                    uint32_t n) {
+  transformArray(view.projectionMatrix, points, projected, n);
+  translate(projected, n, static_cast<float>(view.viewCentreX),
+            static_cast<float>(view.viewCentreY), 0.0f);
+}
+
+void projectPoints(ViewState& view, const Vector3f* points, Vector3f* projected, uint32_t n) {
+  buildRotationMatrix(view);
+  view.projectionMatrix = view.rotationMatrix;
+  scaleMatrix(view.projectionMatrix, view.zoom);
+  projectCentred(view, points, projected, n);
+}
+
 void projectMesh(ViewState& view, Mesh& mesh, const MergePlacement& merge,
                  const ControlNetProjection& controlNet) {
   view.projectionMatrix = view.rotationMatrix;
   scaleMatrix(view.projectionMatrix, view.zoom);
 
   if (controlNet.count > 0 && controlNet.points != nullptr && controlNet.projected != nullptr) {
-    transformArray(view.projectionMatrix, controlNet.points, controlNet.projected,
-                   controlNet.count);
-    translate(controlNet.projected, controlNet.count, static_cast<float>(view.viewCentreX),
-              static_cast<float>(view.viewCentreY), 0.0f);
+    projectCentred(view, controlNet.points, controlNet.projected, controlNet.count);
   }
 
   const uint32_t merged = mergedVertices(mesh);

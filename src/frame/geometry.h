@@ -79,6 +79,12 @@ void buildRotationMatrix(ViewState& view);
 void projectMesh(ViewState& view, Mesh& mesh, const MergePlacement& merge,
                  const ControlNetProjection& controlNet);
 void rotateNormals(const ViewState& view, Mesh& mesh);
+// Points through projectionMatrix plus the view centre, as the main object's vertices go.
+void projectCentred(const ViewState& view, const Vector3f* points, Vector3f* projected,
+                    uint32_t n);
+// The rotation and projection matrices from the step counters and zoom, as a frame builds
+// them, then projectCentred: points on their own, without a mesh (the long pipe's path).
+void projectPoints(ViewState& view, const Vector3f* points, Vector3f* projected, uint32_t n);
 // Adds the drag offset to x and y of the dragged vertices; an index at or beyond
 // vertexCount is ignored.
 void applyDragFeedback(Mesh& mesh, const DragFeedback& drag);

@@ -47,6 +47,7 @@ constexpr uint8_t kOn = 0, kOff = 1;           // the shared on/off list
 constexpr uint8_t kStop = 0, kRun = 1;          // "run / stop"
 constexpr uint8_t kEditOff = 0;                 // "edit mesh."
 constexpr uint8_t kLongPipeOff = 0, kLongPipeEdit = 1, kLongPipeCalc = 2;
+constexpr uint8_t kPipeBezier = 0, kPipeBspline = 1;  // "Lp Bez/Bsp"
 constexpr uint8_t kBezierOff = 0;
 constexpr uint8_t kObjectFile = 0, kObjectHeart = 1, kObjectTetrahedron = 2,
                   kObjectRevolution = 3, kObjectPipe = 4, kObjectRevolutionPipe = 5;

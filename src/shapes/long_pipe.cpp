@@ -139,4 +139,16 @@ bool buildLongPipe(Mesh& mesh, const LongPipePath& path) {
   return true;
 }
 
+bool releasePathPoint(LongPipePath& path, const EditDrag& drag, const PickMap& map, int32_t x,
+                      int32_t y, const ScreenPlacement& placement) {
+  if (!insidePickMap(map, x, y) || pickVertexEntry(map, x, y) == kNoVertexEntry) return false;
+  const int point = drag.draggedVertex - 1;
+  if (point < 0 || point >= controlPointCount(path) || !placement.invertible) return false;
+  const Vector3f s = path.screenPoints[point];
+  path.points[point] = transformPoint(
+      placement.inverse,
+      {s.x - placement.offsetX, s.y - placement.offsetY, s.z - placement.offsetZ});
+  return true;
+}
+
 }  // namespace karvex

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "mesh/mesh.h"
+#include "mesh/mesh_edit.h"
+#include "mesh/pick_map.h"
 #include "mesh/vector_math.h"
 
 namespace karvex {
@@ -56,5 +58,13 @@ int pipeRingCount(const LongPipePath& path);
 // result and not refreshed; returns false (mesh untouched) when the curve has too few
 // points for two rings.
 bool buildLongPipe(Mesh& mesh, const LongPipePath& path);
+
+// The release of a control-point drag at view (x, y): when (x, y) lies on a control-point
+// marker, the dragged point's screen position (which carries the drag offset) is taken back
+// into model space, keeping its depth. Returns false, changing nothing, for a release
+// outside the map or off every marker, a drag of no control point or a placement that
+// cannot be inverted.
+bool releasePathPoint(LongPipePath& path, const EditDrag& drag, const PickMap& map, int32_t x,
+                      int32_t y, const ScreenPlacement& placement);
 
 }  // namespace karvex

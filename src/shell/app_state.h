@@ -19,6 +19,7 @@
 #include "mesh/vertex_cleanup.h"
 #include "panel/control_table.h"
 #include "panel/panel.h"
+#include "shapes/long_pipe.h"
 #include "shapes/profile_editor.h"
 #include "shapes/teaset.h"
 
@@ -76,6 +77,7 @@ struct Program {
   CustomRotation customRotation;
   DisplaceSettings displace;
   TriangulationArea triangulationArea;  // set from the view size at startup
+  LongPipePath path;                     // laid out at startup
   ProfileEditor profile;                 // the curve editor's profile and segment angles
   TeasetSelection teaset;                // the teaset object last built by "bezier sr."
   std::vector<uint32_t> panelBitmap = std::vector<uint32_t>(kPanelWidth * kPanelHeight, 0);

@@ -15,6 +15,7 @@
 #include "mesh/vertex_cleanup.h"
 #include "raster/render_modes.h"
 #include "shapes/build_shape.h"
+#include "shapes/long_pipe.h"
 #include "shapes/generated_shapes.h"
 #include "shapes/teaset.h"
 #include "shell/shell.h"
@@ -120,6 +121,25 @@ void applyObjectZoom(Program& program, uint8_t object) {
 // other vertices, and the release would move those.
 void dropEditDrag(Program& program) { program.editDrag = EditDrag{}; }
 
+// "Long pipe": editing starts from the path in the unit box; "calc" sweeps the tube along
+// the curve of the last editing frame; "off" brings back the object of "cur object".
+void longPipe(Program& program) {
+  switch (program.controls.option(kLongPipe)) {
+    case option::kLongPipeEdit:
+      enterPathEdit(program.path);
+      break;
+    case option::kLongPipeCalc:
+      dropEditDrag(program);
+      if (buildLongPipe(program.mesh, program.path)) {
+        refreshMesh(program.mesh, currentTexMapping(program.controls));
+      }
+      break;
+    default:
+      buildCurrentObject(program);
+      break;
+  }
+}
+
 }  // namespace
 
 void buildCurrentObject(Program& program) {
@@ -214,6 +234,13 @@ void dispatchCommand(Program& program, Platform& platform) {
       break;
     case kDoDisplace: displace(program); break;
     case kDoTriangulate: subdivide(program); break;
+    case kLongPipe: longPipe(program); break;
+    case kPipeSegments: {
+      constexpr int kSegments[4] = {2, 4, 8, 11};
+      resetPath(program.path, kSegments[controls.option(kPipeSegments) & 3]);
+      break;
+    }
+    case kPipeQuality: program.path.samples = 4 * (controls.option(kPipeQuality) + 1); break;
     case kNextMergeEdit:
       // Either option draws the handles once; while a generated object is current the
       // profile view replaces them at the next frame.

@@ -1,6 +1,7 @@
 // The main loop: one complete frame per pass, then at most one window message.
 
 #include "frame/frame_driver.h"
+#include "frame/path_editor.h"
 #include "panel/plot.h"
 #include "raster/render_modes.h"
 #include "shapes/generated_shapes.h"
@@ -20,11 +21,11 @@ void showModeCaption(const Program& program, Platform& platform) {
   platform.showBitmap(caption, kWidth, kHeight, 10, 10, kWidth, kHeight);
 }
 
-bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
-  ShellState& shell = program.shell;
-  const ControlTable& controls = program.controls;
+namespace {
 
-  // The frame.
+// The mesh in the current render mode, then the edit markers over it with their entries in
+// the pick map.
+void renderMeshFrame(Program& program, Platform& platform) {
   FrameContext frame =
       makeFrameContext(program.mesh, program.view, program.controls, program.lights,
                        program.maps, program.surfaces, platform.workerThreads());
@@ -34,11 +35,26 @@ bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
   frame.area = &program.triangulationArea;
   frame.currentSegment = program.profile.currentSegment;
   renderFrame(frame);
-
-  // The edit markers over the frame, and their entries in the pick map.
-  if (controls.option(kEditMesh) != option::kEditOff) {
+  if (program.controls.option(kEditMesh) != option::kEditOff) {
     MarkerTarget markers = viewMarkerTarget(program.surfaces);
-    drawEditMarkers(markers, program.mesh, currentEditOption(controls));
+    drawEditMarkers(markers, program.mesh, currentEditOption(program.controls));
+  }
+}
+
+}  // namespace
+
+bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
+  ShellState& shell = program.shell;
+  const ControlTable& controls = program.controls;
+
+  // The frame: the long pipe's path while it is edited, otherwise the mesh.
+  if (controls.option(kLongPipe) == option::kLongPipeEdit) {
+    // The path's markers own the pick map meanwhile: no mesh markers are drawn over it.
+    program.path.bspline = controls.option(kPipeCurveType) == option::kPipeBspline;
+    MarkerTarget markers = viewMarkerTarget(program.surfaces);
+    drawPathEditor(program.path, program.view, program.editDrag, markers);
+  } else {
+    renderMeshFrame(program, platform);
   }
 
   // Turn the view for the next frame.

@@ -95,6 +95,7 @@ int startProgram(Program& program, Platform& platform, const ProgramOptions& opt
 
   initViewState(program.view, shell.viewWidth, shell.viewHeight);
   program.triangulationArea = initialTriangulationArea(shell.viewWidth, shell.viewHeight);
+  resetPath(program.path, program.path.segments);
   fillWords(program.panelBitmap.data(), kPanelWidth * kPanelHeight, 0);
   normalizeShadowPlane(program.lights);
   program.profile.segmentAngles[0] = program.profile.segmentAngles[1] = SegmentAngles{};

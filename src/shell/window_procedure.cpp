@@ -49,8 +49,8 @@ int16_t clampToView(int value, int size) {
   return static_cast<int16_t>(std::clamp(value, 6, size - 6));
 }
 
-// A left press in the view while "edit mesh." is not "off" or "set t.area" is "on". With
-// editing on, the pick map holds the edit markers (drawEditMarkers refills it after the
+// A left press in the view while the long pipe's path is edited, "edit mesh." is not "off"
+// or "set t.area" is "on". On the path, it picks a control point. With mesh editing on, the pick map holds the edit markers (drawEditMarkers refills it after the
 // area overlay drew its handles), so the press picks a vertex, face or edge and the area
 // handles, though drawn, do not respond. With editing off the map holds only the area
 // handles: a press on one starts that corner's drag, a press anywhere else starts nothing.
@@ -58,6 +58,11 @@ int16_t clampToView(int value, int size) {
 bool viewPress(Program& program, int16_t x, int16_t y) {
   const EditOption option = currentEditOption(program.controls);
   const MarkerTarget markers = viewMarkerTarget(program.surfaces);
+  if (pathEdited(program.controls)) {
+    // The map holds the path's control-point markers, in the vertex layout.
+    pickPress(program.editDrag, markers.map, EditOption::Vertex, x, y);
+    return false;
+  }
   if (option != EditOption::Off) {
     pickPress(program.editDrag, markers.map, option, x, y);
     return false;
@@ -69,14 +74,19 @@ bool viewPress(Program& program, int16_t x, int16_t y) {
   return true;
 }
 
-// The end of a mesh-edit drag at client (x, y): released at view (x, y - 30), unclamped, so
-// a release outside the view drops the drag. The texture coordinates follow the moved
+// The end of a mesh-edit or control-point drag at client (x, y): released at view
+// (x, y - 30), unclamped, so a release outside the view drops the drag. The texture coordinates follow the moved
 // vertices; the normals keep their values until the next rebuild.
 void endEditDrag(Program& program, int16_t x, int16_t y) {
   const MarkerTarget markers = viewMarkerTarget(program.surfaces);
-  pickRelease(program.mesh, program.editDrag, markers.map, currentEditOption(program.controls),
-              x, y - kCaptionHeight, mainScreenPlacement(program.view),
-              mergedScreenPlacement(program.view, program.merge));
+  if (pathEdited(program.controls)) {
+    releasePathPoint(program.path, program.editDrag, markers.map, x, y - kCaptionHeight,
+                     mainScreenPlacement(program.view));
+  } else {
+    pickRelease(program.mesh, program.editDrag, markers.map, currentEditOption(program.controls),
+                x, y - kCaptionHeight, mainScreenPlacement(program.view),
+                mergedScreenPlacement(program.view, program.merge));
+  }
   buildTexCoords(program.mesh, currentTexMapping(program.controls));
   program.editDrag = EditDrag{};
 }
@@ -169,7 +179,8 @@ void leftButtonDown(Program& program, const WindowMessage& message) {
     shell.dragAnchorX = message.x;
     shell.dragAnchorY = message.y;
   }
-  const bool viewPressed = program.controls.option(kEditMesh) != option::kEditOff ||
+  const bool viewPressed = pathEdited(program.controls) ||
+                           program.controls.option(kEditMesh) != option::kEditOff ||
                            program.controls.option(kSetTriangulationArea) == option::kOn;
   if (viewPressed && inViewForPress(shell, message.x, message.y) &&
       viewPress(program, static_cast<int16_t>(message.x - 1),

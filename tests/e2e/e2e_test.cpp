@@ -863,3 +863,43 @@ TEST_F(Karvex, NextModelEditShowsAndDragsTheMergedObjectHandles) {
 }
 
 }  // namespace
+
+// The long pipe: "edit" shows the path (white curve, green polygon, yellow markers) instead
+// of the mesh, a control point drags with the left button, "calc" sweeps the tube along the
+// edited curve and "off" brings back the file object.
+TEST_F(Karvex, LongPipePathEditsAndBuildsTheTube) {
+  const std::string edit =
+      "key Space 2      # Flat Shading\n"
+      "key P            # Long pipe: edit\n"
+      "wait 2\n"
+      "view edit.png\n"
+      "ldown 201 280    # press at view (200, 250): control point 0's marker\n"
+      "move 301 280\n"
+      "wait 1\n"
+      "lup 301 280\n"
+      "wait 2\n"
+      "view moved.png\n"
+      "key P            # calc\n"
+      "wait 2\n"
+      "view tube.png\n";
+  const RunResult result = runScript(edit, samplePath(kRing));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Image editing = png("edit.png"), moved = png("moved.png"), tube = png("tube.png");
+  ASSERT_EQ(editing.width, kViewWidth);
+  // Without rotation, point 0 (the origin) lies at the view centre.
+  EXPECT_EQ(editing.at(200, 250), kYellow);
+  const ColourCount colours = countColours(editing);
+  EXPECT_TRUE(colours.colours.count(kWhite));
+  EXPECT_TRUE(colours.colours.count(kGreen));
+  EXPECT_EQ(colours.colours.size(), 4u);  // black, white, green and yellow only
+  // The dragged marker stays where it was released.
+  EXPECT_EQ(moved.at(301, 250), kYellow);
+  EXPECT_NE(moved.at(200, 250), kYellow);
+  EXPECT_GT(countColours(tube).nonBlack, 1000u);
+  // s = 8, Bezier, q = 12: 84 rings of four.
+  EXPECT_EQ(firstLine(result.out), meshLine(336, 656));
+
+  const RunResult off = runScript(edit + "key P            # off\nwait 1\n", samplePath(kRing));
+  ASSERT_EQ(off.status, 0) << off.err;
+  EXPECT_EQ(firstLine(off.out), meshLine(kRing.vertices, kRing.faces));
+}

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace karvex {
 namespace {
@@ -154,6 +156,54 @@ TEST(LongPipe, EnterPathEditNormalisesThePoints) {
   float largest = 0;
   for (int i = 0; i < controlPointCount(path); ++i) largest = std::max(largest, std::fabs(path.points[i].x));
   EXPECT_NEAR(largest, 1.0f, 1e-6);
+}
+
+}  // namespace
+}  // namespace karvex
+
+namespace karvex {
+namespace {
+
+// A 16 x 16 pick map with one control-point marker entry, 3, at (8, 8).
+struct MarkedMap {
+  std::vector<unsigned char> bytes = std::vector<unsigned char>(16 * 16 * kPickMapBytesPerPixel, 0xFF);
+  PickMap map{bytes.data(), 16, 16};
+  MarkedMap() {
+    const uint16_t entry = 3;
+    std::memcpy(bytes.data() + 2 * (8 * 16 + 8), &entry, 2);
+  }
+};
+
+// A released control point goes back through the inverted placement, depth kept; a release
+// off every marker or outside the map, or of no control point, changes nothing.
+TEST(LongPipe, ReleaseWritesTheDraggedPointBackOnlyOnAMarker) {
+  LongPipePath path;
+  resetPath(path, 2);
+  path.screenPoints[3] = {30, 40, 7};  // where the last editing frame put it
+  ScreenPlacement placement;
+  placement.inverse = Matrix3{{0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 0.5f}};
+  placement.offsetX = 10;
+  placement.offsetY = 20;
+  placement.invertible = true;
+  EditDrag drag;
+  drag.draggedVertex = 4;  // point 3
+  MarkedMap marked;
+  const Vector3f before = path.points[3];
+
+  struct Release {
+    int32_t x, y;
+  };
+  for (const Release r : {Release{9, 8}, Release{-1, 8}, Release{8, 16}}) {
+    EXPECT_FALSE(releasePathPoint(path, drag, marked.map, r.x, r.y, placement)) << r.x << "," << r.y;
+    EXPECT_EQ(path.points[3].x, before.x);
+  }
+  EditDrag none;
+  EXPECT_FALSE(releasePathPoint(path, none, marked.map, 8, 8, placement));
+
+  ASSERT_TRUE(releasePathPoint(path, drag, marked.map, 8, 8, placement));
+  EXPECT_EQ(path.points[3].x, 10.0f);
+  EXPECT_EQ(path.points[3].y, 10.0f);
+  EXPECT_EQ(path.points[3].z, 3.5f);
 }
 
 }  // namespace
