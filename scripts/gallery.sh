@@ -11,6 +11,12 @@
 # edit_face.png and edit_edge.png, the heart in mode 1 split inside a dragged area, with
 # the markers of each "edit mesh." option and the area's outline and handles.
 # EDITING=0 leaves them out.
+#
+# Then the generated objects: teapot.png, the teapot of "bezier sr." in mode 15, seen from
+# the side; teapot_net.png, the same with its control net ("b. derives"); revolution.png,
+# the whole window with a surface of revolution and its curve editor (a 1280x900 screen);
+# long_pipe_path.png and long_pipe.png, the long pipe's path being edited and the tube
+# built along it. SHAPES=0 leaves them out.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 binary="${1:-$root/build/program/src/shell/karvex}"
@@ -74,6 +80,52 @@ view $out/edit_face.png
 key V            # edge
 wait 2
 view $out/edit_edge.png
+SCRIPT
+  "$binary" --headless --screen 720x500 --script "$script" "$root/samples/torus_knot.3ds"
+fi
+if [ "${SHAPES:-1}" != 0 ]; then
+  cat > "$script" <<SCRIPT
+key B            # bezier sr.: pot
+key F12          # rotary: x, the z-up pot tips towards the viewer
+key Space 16     # mode 15, Real Phongs Shading
+key S
+wait 40          # 40 steps about x: the pot stands upright
+view $out/teapot.png
+key F11          # stop
+key E            # b. derives: on
+wait 1
+view $out/teapot_net.png
+SCRIPT
+  "$binary" --headless --screen 720x500 --script "$script" "$root/samples/torus_knot.3ds"
+  # The editor of a 1280x900 screen is at client (880, 400); its axis handle B starts at
+  # editor (30, 30).
+  cat > "$script" <<SCRIPT
+key Space 16     # mode 15, Real Phongs Shading
+key S
+key F2 3         # cur object: file -> hrt -> tetr -> r.s.
+ldown 907 430    # axis handle B from (30, 30) to (15, 115): a vertical axis
+move 895 515
+lup 895 515
+wait 20
+shot $out/revolution.png
+SCRIPT
+  "$binary" --headless --screen 1280x900 --script "$script" "$root/samples/torus_knot.3ds"
+  # Control point 0 of the path is the origin, at the view centre (160, 200) while the path
+  # is edited; dragged to (230, 140) the tube's start leaves the ring.
+  cat > "$script" <<SCRIPT
+key Space 3      # mode 2, Gouraud Shading
+key S
+key F4 3         # zoom out three times: the whole ring of control points shows
+key P            # Long pipe: edit
+wait 2
+ldown 161 230    # control point 0 from view (160, 200) ...
+move 231 170     # ... to (231, 140)
+lup 231 170
+wait 2
+view $out/long_pipe_path.png
+key P            # calc
+wait 30
+view $out/long_pipe.png
 SCRIPT
   "$binary" --headless --screen 720x500 --script "$script" "$root/samples/torus_knot.3ds"
 fi

@@ -15,6 +15,7 @@
 #include "raster/fill_glass.h"
 #include "raster/rasterizer.h"
 #include "raster/render_modes.h"
+#include "shapes/control_net.h"
 #include "shapes/generated_shapes.h"
 
 namespace karvex {
@@ -171,15 +172,22 @@ void renderFrame(FrameContext& frame) {
     rasterizeMesh(job.scene, job.target, bandOf(mode.layout, 0, surfaces.width, surfaces.height));
   }
 
-  // The overlays: the triangulation area with its handles, then the outline of the current
-  // profile segment of a generated object (the teaset control net comes with the feature
-  // that owns it).
-  if (frame.area != nullptr && controls.option(kSetTriangulationArea) == option::kOn) {
+  // The overlays: the teaset control net, the triangulation area with its handles, then the
+  // outline of the current profile segment of a generated object.
+  const bool netShown = frame.teaset != nullptr && frame.controlNet.projected != nullptr &&
+                        frame.controlNet.count == frame.teaset->controlPoints.size() &&
+                        controls.option(kBezierSurface) != option::kBezierOff &&
+                        controls.option(kBezierDerives) == option::kOn;
+  const bool areaShown =
+      frame.area != nullptr && controls.option(kSetTriangulationArea) == option::kOn;
+  if (netShown || areaShown) {
     // The overlays that draw handle ids start from an empty pick map, once per frame:
-    // handles of earlier frames would stay pickable where the corners no longer are.
+    // handles of earlier frames would stay pickable where they no longer are. (Empty, not
+    // 0: a map of zeros would name control point 0 at every pixel.)
     MarkerTarget markers = viewMarkerTarget(surfaces);
     clearPickMap(markers.map, sizeof(uint32_t));  // the layout of 32-bit ids
-    drawTriangulationOverlay(markers, *frame.area);
+    if (netShown) drawControlNet(markers, *frame.teaset, frame.controlNet.projected);
+    if (areaShown) drawTriangulationOverlay(markers, *frame.area);
   }
   const uint8_t object = controls.option(kCurrentObject);
   if (isGeneratedObject(object)) {

@@ -10,6 +10,7 @@
 #include "mesh/pick_map.h"
 #include "mesh/triangulation_area.h"
 #include "panel/control_table.h"
+#include "shapes/teaset.h"
 
 namespace karvex {
 
@@ -27,6 +28,7 @@ struct FrameContext {
   const MergePlacement* merge = nullptr;
   const DragFeedback* drag = nullptr;
   ControlNetProjection controlNet;
+  const TeasetSelection* teaset = nullptr;  // its net is drawn while controlNet holds it
   uint8_t currentSegment = 0;  // the profile segment outlined while a generated object is current
   const TriangulationArea* area = nullptr;
 };
@@ -50,8 +52,9 @@ inline FrameContext makeFrameContext(Mesh& mesh, ViewState& view, const ControlT
 // Clears the view (fades it when "mot. blur" is "on") and the depth buffer, runs the geometry
 // stage and the mode's pre-pass, and rasterizes the mesh in the render mode of
 // "dr. model": on one worker per band of the mode's layout, or on this thread for the
-// whole-view modes. Then the overlays: with "set t.area" on, the pick map is emptied and the
-// triangulation area drawn with its handles.
+// whole-view modes. Then the overlays: the pick map is emptied and, while a teaset object is
+// shown with "b. derives" on, its control net is drawn; with "set t.area" on, the
+// triangulation area with its handles.
 void renderFrame(FrameContext& frame);
 
 // The pick map over the surfaces' storage and the view buffer, for markers and picking.

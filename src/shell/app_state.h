@@ -80,6 +80,7 @@ struct Program {
   LongPipePath path;                     // laid out at startup
   ProfileEditor profile;                 // the curve editor's profile and segment angles
   TeasetSelection teaset;                // the teaset object last built by "bezier sr."
+  std::vector<Vector3f> controlNetScreen;  // its control points in view pixels, per frame
   std::vector<uint32_t> panelBitmap = std::vector<uint32_t>(kPanelWidth * kPanelHeight, 0);
   std::vector<uint32_t> editorBitmap = std::vector<uint32_t>(kEditorSize * kEditorSize, 0);
 };

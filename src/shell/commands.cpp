@@ -15,8 +15,8 @@
 #include "mesh/vertex_cleanup.h"
 #include "raster/render_modes.h"
 #include "shapes/build_shape.h"
-#include "shapes/long_pipe.h"
 #include "shapes/generated_shapes.h"
+#include "shapes/long_pipe.h"
 #include "shapes/teaset.h"
 #include "shell/shell.h"
 
@@ -124,6 +124,8 @@ void dropEditDrag(Program& program) { program.editDrag = EditDrag{}; }
 // "Long pipe": editing starts from the path in the unit box; "calc" sweeps the tube along
 // the curve of the last editing frame; "off" brings back the object of "cur object".
 void longPipe(Program& program) {
+  // A control-point drag does not carry over to the mesh, nor a mesh drag to the path.
+  dropEditDrag(program);
   switch (program.controls.option(kLongPipe)) {
     case option::kLongPipeEdit:
       enterPathEdit(program.path);

@@ -34,6 +34,16 @@ void renderMeshFrame(Program& program, Platform& platform) {
   frame.drag = &drag;
   frame.area = &program.triangulationArea;
   frame.currentSegment = program.profile.currentSegment;
+  // The teaset's control points are projected beside the mesh while its net is shown.
+  const ControlTable& controls = program.controls;
+  if (controls.option(kBezierSurface) != option::kBezierOff &&
+      controls.option(kBezierDerives) == option::kOn) {
+    const std::vector<Vector3f>& points = program.teaset.controlPoints;
+    program.controlNetScreen.resize(points.size());
+    frame.controlNet = {points.data(), program.controlNetScreen.data(),
+                        static_cast<uint32_t>(points.size())};
+    frame.teaset = &program.teaset;
+  }
   renderFrame(frame);
   if (program.controls.option(kEditMesh) != option::kEditOff) {
     MarkerTarget markers = viewMarkerTarget(program.surfaces);

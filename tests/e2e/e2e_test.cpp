@@ -903,3 +903,18 @@ TEST_F(Karvex, LongPipePathEditsAndBuildsTheTube) {
   ASSERT_EQ(off.status, 0) << off.err;
   EXPECT_EQ(firstLine(off.out), meshLine(kRing.vertices, kRing.faces));
 }
+
+// "b. derives" on: the teapot's control net, green lines and yellow markers, over the flat
+// shaded pot; off again: none.
+TEST_F(Karvex, ControlNetOverlaysTheTeapot) {
+  const RunResult result = runScript(
+      clickOn(karvex::kBezierSurface) + "key Space 2\nkey F11\nwait 2\nview plain.png\n" +
+          "key E\nwait 1\nview net.png\nkey E\nwait 1\nview off.png\n",
+      samplePath(kRing));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const ColourCount plain = countColours(png("plain.png")), net = countColours(png("net.png"));
+  EXPECT_FALSE(plain.colours.count(kYellow));
+  EXPECT_TRUE(net.colours.count(kYellow));
+  EXPECT_TRUE(net.colours.count(kGreen));
+  EXPECT_EQ(png("off.png"), png("plain.png"));
+}
