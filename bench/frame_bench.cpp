@@ -1,16 +1,22 @@
 // Whole frames through renderFrame at the view size of a 1920 by 1080 screen (1520 by 980,
-// zoom 490) on generated tori, rotating one step per frame as the main loop does.
+// zoom 490) on generated tori, rotating one step per frame as the main loop does; and depth
+// peeling on nested spherical shells, by depth complexity.
 //
 //   frame_bench --benchmark_filter=RenderFrame
+//   frame_bench --benchmark_filter=DepthPeelingLayers
+//   frame_bench --benchmark_filter=OneThread   (the bands one after another on one thread)
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "bench_meshes.h"
 #include "frame/frame_driver.h"
 #include "frame/geometry.h"
+#include "maps/bump_map.h"
 #include "maps/lights.h"
+#include "maps/random.h"
 #include "maps/textures.h"
 #include "mesh/mesh.h"
 #include "shell/platform/posix_worker_threads.h"
@@ -30,13 +36,17 @@ struct BenchFrame {
   PosixWorkerThreads workers;
   FrameContext frame;
 
-  BenchFrame(uint32_t rings, uint32_t segments, int renderMode) : mesh(makeTorus(rings, segments)) {
+  BenchFrame(Mesh m, int renderMode) : mesh(std::move(m)) {
     initViewState(view, kViewWidth, kViewHeight);
     allocateViewSurfaces(surfaces, kViewWidth, kViewHeight);
     normalizeLights(lights);
     normalizeShadowPlane(lights);
     buildLightMap(lights, maps.lightMap.data());
     buildEnvironmentMap(lights, maps.environmentMap.data());
+    // The bump map of the default "bumps" ("rand"), from a fixed seed.
+    RandomState random;
+    seedRandom(random, 0x2F1D);
+    makeBumpMap(maps.bumpMap.data(), BumpSource::Random, nullptr, random);
     makeStripeTexture(maps.textureImage.data());
     controls.button(kDrawModel).currentOption = static_cast<uint8_t>(renderMode);
     view.rotationStepX = 40;  // tilted, so the torus shows its hole and its side
@@ -44,9 +54,32 @@ struct BenchFrame {
   }
 };
 
+// Runs the workers of a frame one after another on the calling thread: the work of a frame
+// without the machine's other load between its threads.
+class SerialWorkers final : public WorkerThreads {
+ public:
+  int runWorkers(int count, WorkerEntry entry, void* context) override {
+    for (int k = 0; k < count; ++k) entry(context, k);
+    last_ = count;
+    return count;
+  }
+  int lastWorkerCount() const override { return last_; }
+
+ private:
+  int last_ = 0;
+};
+
+// The fragments of the last depth-peeling frame: the sum of its coverage counts.
+double coveredFragments(const ViewSurfaces& surfaces) {
+  double sum = 0;
+  for (uint8_t count : surfaces.coverageCounts) sum += count;
+  return sum;
+}
+
 // Arguments: render mode, rings, segments.
 void RenderFrame(benchmark::State& state) {
-  BenchFrame bench(static_cast<uint32_t>(state.range(1)), static_cast<uint32_t>(state.range(2)),
+  BenchFrame bench(makeTorus(static_cast<uint32_t>(state.range(1)),
+                             static_cast<uint32_t>(state.range(2))),
                    static_cast<int>(state.range(0)));
   for (auto _ : state) {
     renderFrame(bench.frame);
@@ -68,12 +101,16 @@ BENCHMARK(RenderFrame)
     ->Args({2, 150, 200})
     ->Args({3, 40, 50})
     ->Args({3, 150, 200})
+    ->Args({4, 40, 50})
+    ->Args({4, 150, 200})
     ->Args({5, 40, 50})
     ->Args({5, 150, 200})
     ->Args({6, 40, 50})
     ->Args({6, 150, 200})
     ->Args({7, 40, 50})
     ->Args({7, 150, 200})
+    ->Args({8, 40, 50})
+    ->Args({8, 150, 200})
     ->Args({9, 40, 50})
     ->Args({9, 150, 200})
     ->Args({10, 40, 50})
@@ -94,6 +131,69 @@ BENCHMARK(RenderFrame)
     ->Args({17, 150, 200})
     ->Args({18, 40, 50})
     ->Args({18, 150, 200})
+    ->Args({19, 40, 50})
+    ->Args({19, 150, 200})
+    ->Args({20, 40, 50})
+    ->Args({20, 150, 200})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// As RenderFrame, with every band drawn on the benchmark's own thread.
+void RenderFrameOneThread(benchmark::State& state) {
+  BenchFrame bench(makeTorus(static_cast<uint32_t>(state.range(1)),
+                             static_cast<uint32_t>(state.range(2))),
+                   static_cast<int>(state.range(0)));
+  SerialWorkers serial;
+  bench.frame.workers = &serial;
+  for (auto _ : state) {
+    renderFrame(bench.frame);
+    advanceRotation(bench.view, bench.controls, CustomRotation{});
+    benchmark::DoNotOptimize(bench.surfaces.viewBuffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["faces"] = bench.mesh.faceCount;
+  state.counters["fragments"] = coveredFragments(bench.surfaces);
+}
+
+BENCHMARK(RenderFrameOneThread)
+    ->ArgNames({"mode", "rings", "segments"})
+    ->Args({17, 40, 50})
+    ->Args({17, 150, 200})
+    ->Args({18, 40, 50})
+    ->Args({18, 150, 200})
+    ->Args({20, 40, 50})
+    ->Args({20, 150, 200})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// "Depth peeling transparency" on shells nested spheres of 1,600 faces each, at zoom times
+// the default zoom: a pixel inside the innermost shell is covered 2 * shells times; at
+// zoom 4 the one sphere covers the whole view twice.
+void DepthPeelingLayers(benchmark::State& state) {
+  BenchFrame bench(makeNestedShells(static_cast<uint32_t>(state.range(0)), 20, 40), 20);
+  bench.view.zoom *= static_cast<float>(state.range(1));
+  for (auto _ : state) {
+    renderFrame(bench.frame);
+    advanceRotation(bench.view, bench.controls, CustomRotation{});
+    benchmark::DoNotOptimize(bench.surfaces.viewBuffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["faces"] = bench.mesh.faceCount;
+  state.counters["layers"] = 2 * static_cast<double>(state.range(0));
+  state.counters["fragments"] = coveredFragments(bench.surfaces);
+}
+
+BENCHMARK(DepthPeelingLayers)
+    ->ArgNames({"shells", "zoom"})
+    ->Args({1, 1})
+    ->Args({1, 4})
+    ->Args({2, 1})
+    ->Args({5, 1})
+    ->Args({10, 1})
+    ->Args({20, 1})
+    ->Args({40, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -27,7 +27,7 @@ out="$root/docs/gallery"
 mkdir -p "$out"
 script=$(mktemp)
 trap 'rm -f "$script"' EXIT
-for mode in ${MODES:-0 1 2 3 5 6 7 9 10 11 12 13 14 15 16 17 18}; do
+for mode in ${MODES:-0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20}; do
   # Space from the startup mode 20: one press gives mode 0, mode + 1 presses give the mode.
   cat > "$script" <<SCRIPT
 key Space $((mode + 1))

@@ -4,7 +4,8 @@
 #   scripts/gui_smoke.sh [KARVEX]     default: build/release/src/shell/karvex
 #
 # 1. karvex --screen 1280x720 samples/torus_knot.3ds: the window appears, the panel shows
-#    its green outlines, the process runs no thread of a software OpenGL (llvmpipe), Space
+#    its green outlines, the view shows the knot in the starting render mode ("Depth peeling
+#    transparency"), the process runs no thread of a software OpenGL (llvmpipe), Space
 #    twice switches to "Flat Shading" (the caption changes and the view shows the knot),
 #    Escape ends the program with status 0.
 # 2. karvex without OBJECT: the GTK open dialog appears, a typed path answers it, the
@@ -170,6 +171,12 @@ wait_for "$timeout_s" window_shown "Tessaran SSE3" || fail "no window 'Tessaran 
 wid="$(find_window "Tessaran SSE3")"
 panel_shown() { grab "$wid" "$work/first.png" && panel_green "$work/first.png"; }
 wait_for "$timeout_s" panel_shown || fail "the panel's first outline is not pure green"
+# view_drawn FILE: grabs FILE; its view is not black.
+view_drawn() {
+  grab "$wid" "$1" && awk -v m="$(area_mean "$1" "$view")" 'BEGIN { exit !(m > 0.005) }'
+}
+wait_for "$timeout_s" view_drawn "$work/first.png" ||
+  fail "the view stayed black in the starting render mode"
 no_gl_threads || fail "the window runs a software OpenGL (llvmpipe threads)"
 
 # flat_shown BEFORE AFTER: grabs AFTER; its caption differs from BEFORE's and its view

@@ -3,8 +3,12 @@
 
 #include "frame/frame_driver.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #include "frame/motion_blur.h"
 #include "frame/segment_outline.h"
@@ -13,6 +17,7 @@
 #include "panel/plot.h"
 #include "raster/conventions.h"
 #include "raster/fill_glass.h"
+#include "raster/fill_weighted.h"
 #include "raster/rasterizer.h"
 #include "raster/render_modes.h"
 #include "shapes/control_net.h"
@@ -29,6 +34,7 @@ struct RasterJob {
   bool clearView;          // the band's pixels are cleared to 0 before it is drawn
   bool clearDepth;         // the band's depth entries are cleared to depthClear first
   DepthEntry depthClear;
+  uint32_t depthEntriesPerPixel;
   // Mode 0: after its clears, each band marks its rows of the shadow mask from the shadow
   // points, draws its rows of the backdrop from this texture and darkens its marked pixels;
   // null in the other modes.
@@ -37,22 +43,45 @@ struct RasterJob {
   const ShadowPoint* shadowPoints = nullptr;
 };
 
-// Clears the pixels and the depth entries of one band (one depth entry per pixel).
+// Writes value into the count 16-byte groups of four entries at destination with streaming
+// stores, which write whole lines to memory without reading them into the cache first;
+// one fence at the end orders them before anything this thread does next (the release of
+// its band included). An unaligned destination is filled the ordinary way.
+void streamFillGroups(DepthEntry* destination, uint32_t count, DepthEntry value) {
+  if ((reinterpret_cast<uintptr_t>(destination) & 15) != 0) {
+    fillWords(destination, count * 4, value);
+    return;
+  }
+  __m128i* group = reinterpret_cast<__m128i*>(destination);
+  const __m128i four = _mm_set1_epi32(std::bit_cast<int32_t>(value.bits));
+  for (uint32_t i = 0; i < count; ++i) _mm_stream_si128(group + i, four);
+}
+
+// Clears the pixels and the depth entries of one band (every entry of each pixel). Four
+// depth entries a pixel (24 MB at 1520 x 980, more than the caches keep) are streamed.
 void clearBand(const RasterTarget& target, RasterBand band, bool view, bool depth,
-               DepthEntry depthClear) {
+               DepthEntry depthClear, uint32_t depthEntriesPerPixel) {
   const ptrdiff_t stride = target.width;
   const uint32_t columns = static_cast<uint32_t>(band.right - band.left);
+  const bool streamed = depthEntriesPerPixel == 4;
   for (int y = band.top; y < band.bottom; ++y) {
     const ptrdiff_t start = y * stride + band.left;
     if (view) fillWords(target.viewBuffer + start, columns, 0);
-    if (depth) fillWords(target.depthBuffer + start, columns, depthClear);
+    if (depth && streamed) {
+      streamFillGroups(target.depthBuffer + start * 4, columns, depthClear);
+    } else if (depth) {
+      fillWords(target.depthBuffer + start * depthEntriesPerPixel, columns * depthEntriesPerPixel,
+                depthClear);
+    }
   }
+  if (depth && streamed) _mm_sfence();
 }
 
 void rasterWorker(void* context, int index) {
   const RasterJob& job = *static_cast<const RasterJob*>(context);
   const RasterBand band = bandOf(job.layout, index, job.target.width, job.target.height);
-  clearBand(job.target, band, job.clearView, job.clearDepth, job.depthClear);
+  clearBand(job.target, band, job.clearView, job.clearDepth, job.depthClear,
+            job.depthEntriesPerPixel);
   if (job.shadowMask != nullptr) {
     drawShadowsInBand(*job.scene.mesh, job.shadowPoints, job.backdropTexture, job.shadowMask,
                       job.target, band);
@@ -69,10 +98,8 @@ void runPrePass(PrePass pass, const RasterScene& scene, const RasterTarget& targ
     case PrePass::NearestDepth:
       drawNearestDepths(scene, target);
       break;
-    // Not part of the program yet: the fragment lists of depth peeling and the depth
-    // pre-pass of weighted transparency.
-    case PrePass::FragmentLists:
     case PrePass::FourNearestDepths:
+      drawFourNearestDepths(scene, target);
       break;
   }
 }
@@ -148,18 +175,22 @@ void renderFrame(FrameContext& frame) {
     roundScreenPoints(mesh.screenVertices.data(), count, surfaces.screenPoints.data());
   }
 
-  // The pre-passes over view pixels (fragment lists, nearest depths), over the clears above.
+  // The pre-passes over view pixels (nearest depths), over the clears above. Depth peeling
+  // counts its coverage and lays out its fragment lists on each quadrant worker.
   const RasterScene scene{renderMode, &mesh, surfaces.screenPoints.data(),
                           frame.maps->textureImage.data(), frame.maps->environmentMap.data(),
                           frame.maps->lightMap.data(), frame.maps->bumpMap.data(), frame.lights};
   const RasterTarget target{surfaces.viewBuffer.data(), surfaces.depthBuffer.data(),
-                            surfaces.width, surfaces.height};
+                            surfaces.width, surfaces.height,
+                            {surfaces.coverageCounts.data(), surfaces.fragmentListStart.data(),
+                             surfaces.fragmentStore.data()}};
   if (mode.prePass != PrePass::ShadowBackdrop) runPrePass(mode.prePass, scene, target);
 
   // Rasterization: one worker per band of a split layout (runWorkers returns when all have
   // ended), or this thread over the whole view. A mode without a draw entry starts workers
   // only when they clear.
-  RasterJob job{scene, target, mode.layout, clearView && bandClears, bandClears, mode.depthClear};
+  RasterJob job{scene,      target,          mode.layout, clearView && bandClears,
+                bandClears, mode.depthClear, mode.depthEntriesPerPixel};
   if (mode.prePass == PrePass::ShadowBackdrop) {
     job.backdropTexture = frame.maps->textureImage.data();
     job.shadowMask = surfaces.shadowMask.data();

@@ -18,6 +18,7 @@ void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height) {
   surfaces.shadowMask = ZeroedArray<uint8_t>(4 * pixels);  // only the first width * height used
   surfaces.coverageCounts = ZeroedArray<uint8_t>(pixels);
   surfaces.fragmentListStart = ZeroedArray<uint32_t>(pixels);
+  surfaces.fragmentStore = ZeroedArray<float>(kFragmentLayers * pixels);
   surfaces.screenPoints = ZeroedArray<ScreenPoint>(kMaxMeshElements + kVertexSlack);
   surfaces.shadowPoints = ZeroedArray<ShadowPoint>(kMaxMeshElements + kVertexSlack);
 }

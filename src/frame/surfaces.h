@@ -7,6 +7,7 @@
 #include "frame/zeroed_array.h"
 #include "raster/conventions.h"
 #include "raster/depth.h"
+#include "raster/raster_scene.h"
 
 namespace karvex {
 
@@ -18,13 +19,16 @@ struct ViewSurfaces {
   ZeroedArray<uint8_t> shadowMask;          // 4 * width * height bytes, the first w * h used
   ZeroedArray<uint8_t> coverageCounts;      // width * height bytes
   ZeroedArray<uint32_t> fragmentListStart;  // width * height entries
+  ZeroedArray<float> fragmentStore;         // kFragmentLayers * width * height slots
   ZeroedArray<ScreenPoint> screenPoints;    // one per vertex of the largest mesh, per frame
   ZeroedArray<ShadowPoint> shadowPoints;    // likewise, the shadow mode's shadow of each vertex
 };
 
 // Sizes every surface for a width by height view (width a multiple of 4, height even),
-// all entries zero; the pages are the system's zero pages until something writes them.
-// Throws std::bad_alloc when they do not fit in memory.
+// all entries zero; the pages are the system's zero pages until something writes them, so
+// the fragment store, reserved here once for the whole run, takes memory only as far as
+// the frames' fragment lists reach into it. Throws std::bad_alloc when they do not fit in
+// memory.
 void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height);
 
 }  // namespace karvex

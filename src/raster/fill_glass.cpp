@@ -113,35 +113,11 @@ inline void glassSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
   }
 }
 
-// Mode 18's light for four renormalised normals and their nearest-surface mask, clamped at
-// 255 after the maximum over the lights.
-inline Channels4 glassTextureLighting(const Normals4& n, Float4 front,
-                                      const PixelLightTable& table) {
-  const Float4 zero = _mm_setzero_ps();
-  Channels4 acc{zero, zero, zero};
-  const auto channel = [&](Float4 sum, Float4 lit, Float4 d16, Float4 diffuse, Float4 specular,
-                           Float4 ambient) {
-    const Float4 s = _mm_and_ps(front, _mm_mul_ps(d16, specular));
-    return _mm_max_ps(sum, _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, diffuse), s), ambient));
-  };
-  for (const PixelLightLanes& light : table.lights) {
-    const Float4 d = dot4(n, light.direction);
-    const Float4 d16 = power16(d);           // from d before the clamp: a light behind still shines
-    const Float4 lit = _mm_max_ps(d, zero);  // NaN gives 0
-    acc.blue = channel(acc.blue, lit, d16, light.diffuse[0], light.specular[0], light.ambient[0]);
-    acc.green = channel(acc.green, lit, d16, light.diffuse[1], light.specular[1], light.ambient[1]);
-    acc.red = channel(acc.red, lit, d16, light.diffuse[2], light.specular[2], light.ambient[2]);
-  }
-  const Float4 ceiling = _mm_set1_ps(255.0f);
-  return {_mm_min_ps(acc.blue, ceiling), _mm_min_ps(acc.green, ceiling),
-          _mm_min_ps(acc.red, ceiling)};
-}
-
 inline Int32x4 glassTextureColours4(const Float4 normal[3], const Float4 texDepth[4],
                                     Float4 front, const TexturedShadingTarget& target) {
   return modulatedPixels4(
-      glassTextureLighting(renormalized({normal[0], normal[1], normal[2]}), front,
-                           *target.shading.lights),
+      frontLighting16(renormalized({normal[0], normal[1], normal[2]}), front,
+                      *target.shading.lights),
       sampleBilinear4(texDepth[0], texDepth[1], target.texture));
 }
 

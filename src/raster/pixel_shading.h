@@ -150,8 +150,10 @@ inline int depthPassBits(Float4 z, const DepthEntry* depth, int count) {
 // the texel column and row truncated toward zero, fu and fv their fractions, and per channel
 // (blue, green, red) ((w00 t00 + w10 t10) + w01 t01) + w11 t11 on the byte values, with
 // w00 = (1 - fu)(1 - fv), w10 = fu (1 - fv), w01 = (1 - fu) fv, w11 = fu fv. Positions below
-// 0 (or NaN) read column or row 0, so no read leaves the 512 by 512 texture.
-inline Channels4 sampleBilinear4(Float4 u, Float4 v, const uint32_t* texture) {
+// 0 (or NaN) read column or row 0, so no read leaves the 512 by 512 texture. Always inlined:
+// called, its channels went through memory.
+[[gnu::always_inline]] inline Channels4 sampleBilinear4(Float4 u, Float4 v,
+                                                        const uint32_t* texture) {
   const Float4 last = _mm_set1_ps(510.0f);
   const Float4 zero = _mm_setzero_ps();
   const Float4 uc = _mm_min_ps(u, last);  // NaN gives 510
@@ -162,13 +164,24 @@ inline Channels4 sampleBilinear4(Float4 u, Float4 v, const uint32_t* texture) {
   const Float4 fv = _mm_sub_ps(vc, _mm_cvtepi32_ps(iv));
   alignas(16) int32_t index[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(_mm_slli_epi32(iv, 9), iu));
-  const uint32_t* t[4] = {texture + index[0], texture + index[1], texture + index[2],
-                          texture + index[3]};
-  const auto texels = [&](int offset) {
-    return _mm_setr_epi32(static_cast<int32_t>(t[0][offset]), static_cast<int32_t>(t[1][offset]),
-                          static_cast<int32_t>(t[2][offset]), static_cast<int32_t>(t[3][offset]));
+  // Each pixel's two texels of a row in one 64-bit load, then the same texel of the four
+  // pixels into one vector.
+  const auto pair = [&](int k, int row) {
+    return _mm_castsi128_ps(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texture + index[k] + row)));
   };
-  const Int32x4 t00 = texels(0), t10 = texels(1), t01 = texels(512), t11 = texels(513);
+  const Float4 top01 = _mm_movelh_ps(pair(0, 0), pair(1, 0));  // t00 t10 of pixels 0 and 1
+  const Float4 top23 = _mm_movelh_ps(pair(2, 0), pair(3, 0));
+  const Float4 low01 = _mm_movelh_ps(pair(0, 512), pair(1, 512));  // t01 t11
+  const Float4 low23 = _mm_movelh_ps(pair(2, 512), pair(3, 512));
+  const auto evens = [](Float4 a, Float4 b) {
+    return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+  };
+  const auto odds = [](Float4 a, Float4 b) {
+    return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+  };
+  const Int32x4 t00 = evens(top01, top23), t10 = odds(top01, top23);
+  const Int32x4 t01 = evens(low01, low23), t11 = odds(low01, low23);
   const Float4 one = _mm_set1_ps(1.0f);
   const Float4 gu = _mm_sub_ps(one, fu), gv = _mm_sub_ps(one, fv);
   const Float4 w00 = _mm_mul_ps(gu, gv), w10 = _mm_mul_ps(fu, gv);
@@ -201,6 +214,34 @@ inline Channels4 clampedLighting16(const Normals4& n, const PixelLightTable& tab
     acc.blue = channel(acc.blue, d, d16, light.diffuse[0], light.specular[0]);
     acc.green = channel(acc.green, d, d16, light.diffuse[1], light.specular[1]);
     acc.red = channel(acc.red, d, d16, light.diffuse[2], light.specular[2]);
+  }
+  const Float4 ceiling = _mm_set1_ps(255.0f);
+  return {_mm_min_ps(acc.blue, ceiling), _mm_min_ps(acc.green, ceiling),
+          _mm_min_ps(acc.red, ceiling)};
+}
+
+// The lighting of the transparent textured modes for four renormalised normals and the mask
+// of the fragments that carry highlights: per light d = n . direction, the sixteenth-power
+// specular term from d before the clamp (a light behind still shines) where the mask is set,
+// c = max(d, 0) * diffuse + s + ambient; the per-channel maximum over the lights from 0,
+// clamped at 255 after the maximum.
+inline Channels4 frontLighting16(const Normals4& n, Float4 front, const PixelLightTable& table) {
+  const Float4 zero = _mm_setzero_ps();
+  Channels4 acc{zero, zero, zero};
+  const auto channel = [](Float4 sum, Float4 lit, Float4 d16, Float4 diffuse, Float4 specular,
+                          Float4 ambient) {
+    const Float4 s = _mm_mul_ps(d16, specular);
+    return _mm_max_ps(sum, _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, diffuse), s), ambient));
+  };
+  for (const PixelLightLanes& light : table.lights) {
+    const Float4 d = dot4(n, light.direction);
+    // d^16 where the mask is set, else 0: times the (non-negative) specular colour, the
+    // same as masking each product.
+    const Float4 d16 = _mm_and_ps(front, power16(d));
+    const Float4 lit = _mm_max_ps(d, zero);  // NaN gives 0
+    acc.blue = channel(acc.blue, lit, d16, light.diffuse[0], light.specular[0], light.ambient[0]);
+    acc.green = channel(acc.green, lit, d16, light.diffuse[1], light.specular[1], light.ambient[1]);
+    acc.red = channel(acc.red, lit, d16, light.diffuse[2], light.specular[2], light.ambient[2]);
   }
   const Float4 ceiling = _mm_set1_ps(255.0f);
   return {_mm_min_ps(acc.blue, ceiling), _mm_min_ps(acc.green, ceiling),

@@ -23,11 +23,24 @@ struct RasterScene {
   const LightRig* lights;
 };
 
+// Slots of one pixel's fragment list in depth peeling: its shading never goes past the
+// tenth layer, and each list keeps its pixel's nearest depths in order, so ten slots give
+// the image of one slot per covering face.
+constexpr uint32_t kFragmentLayers = 10;
+
+// The view-sized buffers of depth peeling; all null in a target that does not draw it.
+struct FragmentBuffers {
+  uint8_t* coverageCounts = nullptr;  // CoverageCounts: width * height counts
+  uint32_t* listStart = nullptr;      // FragmentListStart: width * height slot positions
+  float* store = nullptr;             // FragmentStore: kFragmentLayers * width * height slots
+};
+
 // What a raster pass writes: only entries inside its band.
 struct RasterTarget {
   uint32_t* viewBuffer;     // width * height pixels
   DepthEntry* depthBuffer;  // width * height entries (four per pixel in weighted transparency)
   int width, height;
+  FragmentBuffers fragments{};
 
   SpanTarget spans() const { return {viewBuffer, depthBuffer, width}; }
 };

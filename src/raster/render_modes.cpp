@@ -3,6 +3,9 @@
 #include "raster/render_modes.h"
 
 #include "raster/fill_bilinear_phong.h"
+#include "raster/fill_bump.h"
+#include "raster/fill_bump_texture.h"
+#include "raster/fill_depth_peeling.h"
 #include "raster/fill_env_texture.h"
 #include "raster/fill_flat.h"
 #include "raster/fill_flat_float.h"
@@ -11,6 +14,7 @@
 #include "raster/fill_lit_texture.h"
 #include "raster/fill_phong.h"
 #include "raster/fill_texture.h"
+#include "raster/fill_weighted.h"
 #include "raster/gouraud_lines.h"
 #include "raster/simple_lines.h"
 #include "raster/textured_lines.h"
@@ -35,11 +39,11 @@ constexpr RenderModeInfo kModes[kRenderModeCount] = {
     {"Flat Shading                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawFlatShadedFaces},
     {"Gouraud Shading                     ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawGouraudShadedFaces},
     {"Spherical Environment Mapping       ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawEnvironmentMappedFaces},
-    {"Bump Mapping                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
+    {"Bump Mapping                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawBumpMappedFaces},
     {"Texture Maping                      ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawTextureMappedFaces},
     {"Gouraud Shading and Texture Mapping ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawLitTextureFaces},
     {"Double Texture Mapping              ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawEnvTextureFaces},
-    {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              false, nullptr},
+    {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawBumpTextureFaces},
     {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  drawGouraudShadedLines},
     {"Flat Shading with Float zBuffer     ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  drawFlatFloatDepthFaces},
     {"Textured Line - Env. Mapping        ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  drawEnvironmentMappedLines},
@@ -50,8 +54,8 @@ constexpr RenderModeInfo kModes[kRenderModeCount] = {
     {"Tex. with bilinear filtering + Phong", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawBilinearPhongFaces},
     {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawGlassOverNearestDepths},
     {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawGlassTextureOverNearestDepths},
-    {"Weighted transparency               ", kFloat, kFloatFar, 4, kQuads,  kFirst, PrePass::FourNearestDepths, false, nullptr},
-    {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kFirst, PrePass::FragmentLists,     false, nullptr},
+    {"Weighted transparency               ", kFloat, kFloatFar, 4, kQuads,  kBand,  PrePass::None,              true,  drawWeightedOverFourNearestDepths},
+    {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  depthPeelWorker},
 };
 
 constexpr bool nameIsPadded(const char* name) {
@@ -62,8 +66,9 @@ constexpr bool nameIsPadded(const char* name) {
 
 // The rows agree with themselves: names are padded to their length, the far value matches
 // the depth format, and only split modes without a main-thread pass that writes the view or
-// the depth (and with one depth entry per pixel) clear in their bands. The shadow mode's
-// main-thread pass only marks the shadow mask; its bands draw the rest after their clears.
+// the depth clear in their bands (every depth entry of each of their pixels). The shadow
+// mode's main-thread pass only marks the shadow mask; its bands draw the rest after their
+// clears.
 constexpr bool tableIsConsistent() {
   for (const RenderModeInfo& m : kModes) {
     if (!nameIsPadded(m.name)) return false;
@@ -71,10 +76,7 @@ constexpr bool tableIsConsistent() {
     if (m.depthEntriesPerPixel != 1 && m.depthEntriesPerPixel != 4) return false;
     const bool writesBeforeBands =
         m.prePass != PrePass::None && m.prePass != PrePass::ShadowBackdrop;
-    if (m.clears == kBand && (m.layout == kWhole || writesBeforeBands ||
-                              m.depthEntriesPerPixel != 1)) {
-      return false;
-    }
+    if (m.clears == kBand && (m.layout == kWhole || writesBeforeBands)) return false;
   }
   return true;
 }

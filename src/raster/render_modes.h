@@ -51,7 +51,6 @@ enum class PrePass : uint8_t {
   None,
   ShadowBackdrop,     // the shadow points of the vertices (before the view centre); the
                       // bands mark the shadow, draw the textured backdrop and darken it
-  FragmentLists,      // coverage counts and the per-pixel fragment store of depth peeling
   NearestDepth,       // the nearest depth per pixel (glass)
   FourNearestDepths,  // the four nearest depths per pixel (weighted transparency)
 };

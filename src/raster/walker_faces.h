@@ -82,4 +82,17 @@ inline void walkFacesD(const RasterScene& scene, const SpanFrame& frame, Span&& 
       span);
 }
 
+// Set C: the columns alone.
+template <class Span>
+inline void walkFacesC(const RasterScene& scene, const SpanFrame& frame, Span&& span) {
+  const ScreenPoint* screen = scene.screenPoints;
+  walkFaces(
+      scene, frame,
+      [&](uint16_t i) {
+        const ScreenPoint& p = screen[i];
+        return WalkerVertex<AttributesC>{p.x, p.y, {}};
+      },
+      span);
+}
+
 }  // namespace karvex

@@ -1,6 +1,7 @@
 // Startup: sizes from the screen, surfaces, the window, the startup object, the maps and
 // the panel, in that order.
 
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "maps/textures.h"
 #include "panel/panel.h"
 #include "panel/plot.h"
+#include "raster/fill_depth_peeling.h"
 #include "shell/screen_limits.h"
 #include "shell/shell.h"
 
@@ -58,6 +60,11 @@ void computeScreenLayout(ShellState& shell, int screenWidth, int screenHeight) {
   shell.viewWidth = static_cast<uint16_t>((shell.screenWidth - 400) & ~3);
   shell.viewHeight = static_cast<uint16_t>(shell.screenHeight - 100);
 }
+
+// The fragment store of the largest view holds kFragmentLayers slots per pixel; every slot
+// position fits the 32-bit FragmentListStart entries, below their "no slots" value.
+static_assert(uint64_t{kFragmentLayers} * kMaxScreenSide * kMaxScreenSide < kNoFragmentSlots,
+              "fragment slot positions must fit in 32 bits");
 
 int startProgram(Program& program, Platform& platform, const ProgramOptions& options) {
   ShellState& shell = program.shell;

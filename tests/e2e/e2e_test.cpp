@@ -221,6 +221,8 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 
 TEST_F(Karvex, RenderModesDrawTheirOwnKindOfPixels) {
   const RunResult result = runScript(
+      "wait 1          # the starting mode 20: Depth peeling transparency\n"
+      "view mode20.png\n"
       "key Space 2     # 20 -> 0 -> 1: Flat Shading\n"
       "view mode1.png\n"
       "key Space 12    # 13: green lines without depth\n"
@@ -229,6 +231,10 @@ TEST_F(Karvex, RenderModesDrawTheirOwnKindOfPixels) {
       "view mode14.png\n",
       samplePath(kTorusKnot));
   ASSERT_EQ(result.status, 0) << result.err;
+
+  const ColourCount peeled = countColours(png("mode20.png"));
+  EXPECT_GT(peeled.nonBlack, peeled.total / 50) << "the knot shows from the first frames";
+  EXPECT_GE(peeled.colours.size(), 100u) << "lit, textured, transparent layers";
 
   const Image flat = png("mode1.png");
   ASSERT_EQ(flat.width, kViewWidth);
@@ -245,6 +251,18 @@ TEST_F(Karvex, RenderModesDrawTheirOwnKindOfPixels) {
   EXPECT_EQ(nodes.colours, (std::set<uint32_t>{kBlack, kWhite}));
   EXPECT_GT(nodes.nonBlack, 100u);
   EXPECT_LE(nodes.nonBlack, static_cast<size_t>(kTorusKnot.vertices)) << "one pixel per vertex";
+}
+
+TEST_F(Karvex, WeightedTransparencyIsReachedWithSpaceAndDrawsTheObject) {
+  const RunResult result = runScript(
+      "key Space 20    # 20 -> 0 -> ... -> 19: Weighted transparency\n"
+      "wait 2\n"
+      "view mode19.png\n",
+      samplePath(kTorusKnot));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const ColourCount weighted = countColours(png("mode19.png"));
+  EXPECT_GT(weighted.nonBlack, weighted.total / 50) << "the knot covers part of the view";
+  EXPECT_GE(weighted.colours.size(), 8u) << "layers add up to many colours";
 }
 
 TEST_F(Karvex, EveryModeAndEveryHotkeyRunsCleanly) {

@@ -421,20 +421,39 @@ TEST(RenderModeTable, BandsWorkersAndImagesOfEveryMode) {
                             serial.maps.bumpMap.data(), &serial.lights};
     std::vector<uint32_t> view(kWidth * kHeight);
     std::vector<DepthEntry> depth(kWidth * kHeight * mode.depthEntriesPerPixel);
-    const RasterTarget target{view.data(), depth.data(), kWidth, kHeight};
+    // Depth peeling's counts, list starts and the band's region of the fragment store.
+    std::vector<uint8_t> counts(kWidth * kHeight);
+    std::vector<uint32_t> listStart(kWidth * kHeight);
+    std::vector<float> store(kFragmentLayers * kWidth * kHeight);
+    const RasterTarget target{view.data(), depth.data(), kWidth, kHeight,
+                              {counts.data(), listStart.data(), store.data()}};
     for (int b = 0; b < bandCount(mode.layout); ++b) {
       SCOPED_TRACE(::testing::Message() << "band " << b);
       const RasterBand band = bandOf(mode.layout, b, kWidth, kHeight);
       std::fill(view.begin(), view.end(), kSentinel);
       std::fill(depth.begin(), depth.end(), kDepthSentinel);
+      std::fill(counts.begin(), counts.end(), 0xA5);
+      std::fill(listStart.begin(), listStart.end(), kSentinel);
+      std::fill(store.begin(), store.end(), -1.0f);
       rasterizeMesh(scene, target, band);
       int outside = 0;
       for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
           const bool in = y >= band.top && y < band.bottom && x >= band.left && x < band.right;
           const int i = y * kWidth + x;
-          if (!in && (view[i] != kSentinel || depth[i] != kDepthSentinel)) ++outside;
+          const auto entries = depth.begin() + i * mode.depthEntriesPerPixel;
+          const bool depthKept = std::all_of(entries, entries + mode.depthEntriesPerPixel,
+                                             [](DepthEntry e) { return e == kDepthSentinel; });
+          if (!in && (view[i] != kSentinel || !depthKept)) ++outside;
+          if (!in && (counts[i] != 0xA5 || listStart[i] != kSentinel)) ++outside;
         }
+      }
+      EXPECT_EQ(outside, 0);
+      // Fragment slots only in the band's own region of the store.
+      const uint32_t first = kFragmentLayers * (band.top * kWidth + band.left * (band.bottom - band.top));
+      const uint32_t end = first + kFragmentLayers * (band.bottom - band.top) * (band.right - band.left);
+      for (uint32_t i = 0; i < store.size(); ++i) {
+        if (i < first || i >= end) outside += store[i] != -1.0f;
       }
       EXPECT_EQ(outside, 0);
     }

@@ -21,6 +21,8 @@
 #include "fileio/file_bytes.h"
 #include "fileio/object_file.h"
 #include "frame/frame_driver.h"
+#include "maps/bump_map.h"
+#include "maps/random.h"
 #include "maps/textures.h"
 #include "shell/platform/posix_worker_threads.h"
 
@@ -33,7 +35,13 @@ constexpr int kHeight = 240;
 struct ReferenceFrame {
   const char* name;
   int renderMode;
+  // The program seeds its random generator from the time-stamp counter and makes the bump
+  // map from it; frames that show the bump map seed it from kReferenceTimeStamp instead. The
+  // others keep a flat bump map, as they always have.
+  bool makesBumpMap = false;
 };
+
+constexpr uint64_t kReferenceTimeStamp = 0x2F1D;
 
 const ReferenceFrame kFrames[] = {
     {"0001_flat_torus_knot", 1},
@@ -50,9 +58,13 @@ const ReferenceFrame kFrames[] = {
     {"0016_bilinear_phong_torus_knot", 16},
     {"0017_glass_torus_knot", 17},
     {"0018_glass_texture_torus_knot", 18},
+    {"0019_weighted_torus_knot", 19},
     {"0010_float_depth_flat_torus_knot", 10},
     {"0022_gouraud_torus_knot", 2},
     {"0023_shadow_spot_light_torus_knot", 0},
+    {"0004_bump_torus_knot", 4, true},
+    {"0008_bump_texture_torus_knot", 8, true},
+    {"0020_depth_peeling_torus_knot", 20},
 };
 
 std::string referencePath(const char* name, const char* extension = ".png") {
@@ -70,7 +82,7 @@ struct ReferenceScene {
   PosixWorkerThreads workers;
   FrameContext frame;
 
-  explicit ReferenceScene(int renderMode) {
+  explicit ReferenceScene(int renderMode, bool makesBumpMap = false) {
     ObjectFileImage image;
     EXPECT_TRUE(readWholeFile(std::string(KARVEX_SOURCE_DIR) + "/samples/torus_knot.3ds",
                               image.bytes));
@@ -85,14 +97,20 @@ struct ReferenceScene {
     normalizeShadowPlane(lights);
     buildLightMap(lights, maps.lightMap.data());
     buildEnvironmentMap(lights, maps.environmentMap.data());
+    if (makesBumpMap) {
+      RandomState random;
+      seedRandom(random, kReferenceTimeStamp);
+      makeBumpMap(maps.bumpMap.data(), static_cast<BumpSource>(controls.option(kBumps)),
+                  maps.textureImage.data(), random);
+    }
     makeStripeTexture(maps.textureImage.data());
     allocateViewSurfaces(surfaces, kWidth, kHeight);
     frame = makeFrameContext(mesh, view, controls, lights, maps, surfaces, workers);
   }
 };
 
-std::vector<uint32_t> renderReference(int renderMode) {
-  ReferenceScene scene(renderMode);
+std::vector<uint32_t> renderReference(const ReferenceFrame& reference) {
+  ReferenceScene scene(reference.renderMode, reference.makesBumpMap);
   renderFrame(scene.frame);
   return std::vector<uint32_t>(scene.surfaces.viewBuffer.begin(), scene.surfaces.viewBuffer.end());
 }
@@ -136,7 +154,7 @@ bool readBgraPng(const std::string& path, std::vector<uint32_t>& pixels) {
 TEST(ReferenceFrames, MatchTheStoredImages) {
   const bool update = std::getenv("KARVEX_UPDATE_REFERENCES") != nullptr;
   for (const ReferenceFrame& reference : kFrames) {
-    const std::vector<uint32_t> frame = renderReference(reference.renderMode);
+    const std::vector<uint32_t> frame = renderReference(reference);
     const std::string path = referencePath(reference.name);
     if (update) {
       ASSERT_TRUE(writeBgraPng(path, frame)) << path;

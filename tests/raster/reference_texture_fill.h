@@ -38,9 +38,17 @@ struct ReferenceFill {
   std::vector<InterpolantRule> rules;
   ReferencePixel pixel;
   const void* context;
+  // When set, every edge step, x's included, is round(difference / (height / 255)) in single
+  // precision, whatever the rules say; the rules still decide the span steps.
+  bool quotientEdgeSteps = false;
 
+  int32_t quotientStep(int32_t a, int32_t b, int32_t dy) const {
+    return static_cast<int32_t>(std::nearbyint(static_cast<float>(b - a) /
+                                               (static_cast<float>(dy) / 255.0f)));
+  }
   int32_t edgeStep(int k, int32_t a, int32_t b, int32_t dy) const {
     if (dy <= 0) return 0;
+    if (quotientEdgeSteps) return quotientStep(a, b, dy);
     if (rules[k].rounded) {
       return static_cast<int32_t>(
           std::nearbyint(static_cast<float>(b - a) * 255.0f * (1.0f / static_cast<float>(dy))));
@@ -95,7 +103,10 @@ struct ReferenceFill {
     bool meets = false;
     for (int32_t y = y0; y < y2 && !meets; ++y) meets = y >= band.top && y < band.bottom;
     if (!meets) return;
-    auto xStep = [](int32_t a, int32_t b, int32_t dy) { return dy > 0 ? ((b - a) * 256) / dy : 0; };
+    auto xStep = [this](int32_t a, int32_t b, int32_t dy) {
+      if (dy <= 0) return 0;
+      return quotientEdgeSteps ? quotientStep(a, b, dy) : ((b - a) * 256) / dy;
+    };
     int32_t lx = v[0].x * 256, sx = lx;
     const int32_t ldx = xStep(v[0].x, v[2].x, y2 - y0);
     int32_t sdx = xStep(v[0].x, v[1].x, y1 - y0);
@@ -131,6 +142,21 @@ struct ReferenceFill {
 inline uint32_t referenceTexelIndex(int32_t u, int32_t v) {
   const int64_t index = static_cast<int64_t>(v >> 8) * 512 + (u >> 8);
   return static_cast<uint32_t>(((index % 262144) + 262144) % 262144);
+}
+
+// The bump-displaced environment texel, written out: the heights around the texel under
+// (ut, vt), each at its index wrapped into the map, give the slopes that move the environment
+// lookup at (ue, ve); a lookup that leaves 0..511 in either direction gives 0.
+inline uint32_t referenceBumpedEnvironment(int32_t ut, int32_t vt, int32_t ue, int32_t ve,
+                                           const uint8_t* bumpMap, const uint32_t* environment) {
+  const int64_t i = static_cast<int64_t>(vt >> 8) * 512 + (ut >> 8);
+  const auto height = [&](int64_t k) {
+    return static_cast<int32_t>(bumpMap[((k % 262144) + 262144) % 262144]);
+  };
+  const int32_t column = (ue >> 8) + height(i - 1) - height(i + 1);
+  const int32_t row = (ve >> 8) + height(i - 512) - height(i + 512);
+  if (column < 0 || column > 511 || row < 0 || row > 511) return 0;
+  return environment[row * 512 + column];
 }
 
 }  // namespace karvex::testing

@@ -21,8 +21,9 @@ TEST(RenderModeTable, NamesAreExactly36CharactersPadded) {
 TEST(RenderModeTable, EveryRowAsTheModesAreDefined) {
   // Float depth in modes 9, 10 and 15 to 20, four entries per pixel only in 19; halves in
   // 0 to 8, quadrants in 15 to 20, the whole view in 9 to 14; band clears only where no
-  // main-thread pass comes between the clears and the raster workers (the glass modes run
-  // their nearest-depth pass on each quadrant's worker).
+  // main-thread pass comes between the clears and the raster workers (the glass modes and
+  // weighted transparency run their depth passes on each quadrant's worker, depth peeling
+  // its coverage counts and fragment lists).
   constexpr DepthFormat I = DepthFormat::Integer, F = DepthFormat::Float;
   constexpr BandLayout H = BandLayout::Halves, Q = BandLayout::Quadrants, W = BandLayout::WholeView;
   constexpr ClearSite M = ClearSite::BeforePasses, B = ClearSite::InBands;
@@ -43,8 +44,8 @@ TEST(RenderModeTable, EveryRowAsTheModesAreDefined) {
       {I, 1, W, M, PrePass::None},           {I, 1, W, M, PrePass::None},
       {I, 1, W, M, PrePass::None},           {F, 1, Q, B, PrePass::None},
       {F, 1, Q, B, PrePass::None},           {F, 1, Q, B, PrePass::None},
-      {F, 1, Q, B, PrePass::None},           {F, 4, Q, M, PrePass::FourNearestDepths},
-      {F, 1, Q, M, PrePass::FragmentLists},
+      {F, 1, Q, B, PrePass::None},           {F, 4, Q, B, PrePass::None},
+      {F, 1, Q, B, PrePass::None},
   };
   for (int mode = 0; mode < kRenderModeCount; ++mode) {
     SCOPED_TRACE(mode);

@@ -1,0 +1,195 @@
+#pragma once
+// The environment lookup of the bump-mapped fills: the environment texel at the pixel's
+// environment coordinates displaced by the bump map's slope under its texture coordinates,
+// one pixel or four at a time.
+
+#include <cstdint>
+#include <cstring>
+
+#include "raster/conventions.h"
+#include "raster/depth.h"
+#include "raster/simd.h"
+
+namespace karvex {
+
+// Bump map and environment map entries: the index mask that wraps inside a 512 by 512 map,
+// and the bits that must be clear in a column or row 0..511.
+constexpr uint32_t kBumpIndexMask = 0x3FFFF;
+constexpr int32_t kOutsideMapBits = ~511;
+
+// With i = (vt >> 8) * 512 + (ut >> 8), the texel under the pixel, and h(k) the bump height at
+// k & 0x3FFFF (indices wrap across the whole map), gx = h(i - 1) - h(i + 1) and
+// gy = h(i - 512) - h(i + 512). The result is the environment texel at column (ue >> 8) + gx,
+// row (ve >> 8) + gy when both lie in 0..511, all four bytes, and 0 otherwise. All shifts
+// are arithmetic.
+inline uint32_t bumpedEnvironmentTexel(Fixed8 ut, Fixed8 vt, Fixed8 ue, Fixed8 ve,
+                                       const uint8_t* bumpMap, const uint32_t* environmentMap) {
+  const uint32_t i = static_cast<uint32_t>(vt >> 8) * 512u + static_cast<uint32_t>(ut >> 8);
+  const int32_t gx = static_cast<int32_t>(bumpMap[(i - 1) & kBumpIndexMask]) -
+                     static_cast<int32_t>(bumpMap[(i + 1) & kBumpIndexMask]);
+  const int32_t gy = static_cast<int32_t>(bumpMap[(i - 512) & kBumpIndexMask]) -
+                     static_cast<int32_t>(bumpMap[(i + 512) & kBumpIndexMask]);
+  const int32_t column = (ue >> 8) + gx;
+  const int32_t row = (ve >> 8) + gy;
+  if (((column | row) & kOutsideMapBits) != 0) return 0;
+  return environmentMap[row * 512 + column];
+}
+
+// The four lanes of a vector of map indices (0 .. 2^31 - 1) as scalars: two 64-bit moves and
+// two shifts, where taking the lanes one by one costs a shuffle, a move and a sign extension
+// each.
+struct IndexLanes {
+  uint32_t lane[4];
+};
+inline IndexLanes indexLanes4(Int32x4 v) {
+  const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
+  const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+  return {{static_cast<uint32_t>(low), static_cast<uint32_t>(low >> 32),
+           static_cast<uint32_t>(high), static_cast<uint32_t>(high >> 32)}};
+}
+
+// Four 32-bit texels of a map at the indices of four lanes.
+inline Int32x4 texels4(const uint32_t* map, Int32x4 index) {
+  const IndexLanes i = indexLanes4(index);
+  return int4(static_cast<int32_t>(map[i.lane[0]]), static_cast<int32_t>(map[i.lane[1]]),
+              static_cast<int32_t>(map[i.lane[2]]), static_cast<int32_t>(map[i.lane[3]]));
+}
+
+// The slopes gx (lanes of the first vector) and gy (of the second) of four texels.
+struct Slopes4 {
+  Int32x4 gx, gy;
+};
+
+// The slopes at four texel indices (0..0x3FFFF), each neighbour's index wrapped on its own.
+inline Slopes4 wrappedSlopes4(Int32x4 texel, const uint8_t* bumpMap) {
+  const Int32x4 mask = splat4(static_cast<int32_t>(kBumpIndexMask));
+  const IndexLanes left = indexLanes4(_mm_and_si128(add4(texel, splat4(-1)), mask));
+  const IndexLanes right = indexLanes4(_mm_and_si128(add4(texel, splat4(1)), mask));
+  const IndexLanes above = indexLanes4(_mm_and_si128(add4(texel, splat4(-512)), mask));
+  const IndexLanes below = indexLanes4(_mm_and_si128(add4(texel, splat4(512)), mask));
+  const auto slope = [bumpMap](const IndexLanes& from, const IndexLanes& to, int k) {
+    return static_cast<int32_t>(bumpMap[from.lane[k]]) -
+           static_cast<int32_t>(bumpMap[to.lane[k]]);
+  };
+  return {int4(slope(left, right, 0), slope(left, right, 1), slope(left, right, 2),
+               slope(left, right, 3)),
+          int4(slope(above, below, 0), slope(above, below, 1), slope(above, below, 2),
+               slope(above, below, 3))};
+}
+
+// The same when no texel lies in the map's first or last row, so that no neighbour wraps:
+// h(i - 1) and h(i + 1) are bytes 0 and 2 of the 32-bit word at i - 1, h(i - 512) and
+// h(i + 512) the low bytes of the 16-bit words there, and each difference is one multiply-add
+// of the 16-bit pairs (h, h') by (1, -1).
+inline Slopes4 innerSlopes4(Int32x4 texel, const uint8_t* bumpMap) {
+  const IndexLanes i = indexLanes4(texel);
+  const auto word32 = [bumpMap](uint32_t at) {
+    uint32_t w;
+    std::memcpy(&w, bumpMap + at, 4);
+    return _mm_cvtsi32_si128(static_cast<int>(w));
+  };
+  const auto word16 = [bumpMap](uint32_t at) {
+    uint16_t w;
+    std::memcpy(&w, bumpMap + at, 2);
+    return static_cast<int>(w);
+  };
+  const Int32x4 across =
+      _mm_unpacklo_epi64(_mm_unpacklo_epi32(word32(i.lane[0] - 1), word32(i.lane[1] - 1)),
+                         _mm_unpacklo_epi32(word32(i.lane[2] - 1), word32(i.lane[3] - 1)));
+  Int32x4 vertical = _mm_cvtsi32_si128(word16(i.lane[0] - 512));
+  vertical = _mm_insert_epi16(vertical, word16(i.lane[0] + 512), 1);
+  vertical = _mm_insert_epi16(vertical, word16(i.lane[1] - 512), 2);
+  vertical = _mm_insert_epi16(vertical, word16(i.lane[1] + 512), 3);
+  vertical = _mm_insert_epi16(vertical, word16(i.lane[2] - 512), 4);
+  vertical = _mm_insert_epi16(vertical, word16(i.lane[2] + 512), 5);
+  vertical = _mm_insert_epi16(vertical, word16(i.lane[3] - 512), 6);
+  vertical = _mm_insert_epi16(vertical, word16(i.lane[3] + 512), 7);
+  const Int32x4 lowBytes = splat4(0x00FF00FF);
+  const Int32x4 plusMinus = splat4(static_cast<int32_t>(0xFFFF0001u));  // 16-bit (1, -1)
+  return {_mm_madd_epi16(_mm_and_si128(across, lowBytes), plusMinus),
+          _mm_madd_epi16(_mm_and_si128(vertical, lowBytes), plusMinus)};
+}
+
+// The same for four pixels, lane k from lane k of each coordinate vector. Groups with a texel
+// in the first or last row of the bump map take the wrapped neighbours; the others read the
+// same heights as two words per texel.
+[[gnu::always_inline]] inline Int32x4 bumpedEnvironment4(Int32x4 ut, Int32x4 vt, Int32x4 ue,
+                                                         Int32x4 ve, const uint8_t* bumpMap,
+                                                         const uint32_t* environmentMap) {
+  const Int32x4 texel =
+      _mm_and_si128(add4(_mm_slli_epi32(shiftRight4<8>(vt), 9), shiftRight4<8>(ut)),
+                    splat4(static_cast<int32_t>(kBumpIndexMask)));
+  // texel - 512 outside 0 .. 0x3FFFF - 1025 as an unsigned value: the first row, the last
+  // row and the texel before it, so that the 16-bit word at texel + 512 ends inside the map.
+  const Int32x4 bias = splat4(static_cast<int32_t>(0x80000000u));
+  const Int32x4 edgeRows =
+      _mm_cmpgt_epi32(_mm_xor_si128(add4(texel, splat4(-512)), bias),
+                      _mm_xor_si128(splat4(static_cast<int32_t>(kBumpIndexMask) - 1025), bias));
+  const Slopes4 g = laneBits4(edgeRows) == 0 ? innerSlopes4(texel, bumpMap)
+                                             : wrappedSlopes4(texel, bumpMap);
+  const Int32x4 column = add4(shiftRight4<8>(ue), g.gx);
+  const Int32x4 row = add4(shiftRight4<8>(ve), g.gy);
+  const Int32x4 inside = _mm_cmpeq_epi32(
+      _mm_and_si128(_mm_or_si128(column, row), splat4(kOutsideMapBits)), _mm_setzero_si128());
+  // Lanes outside the map read entry 0 and are cleared afterwards.
+  const Int32x4 index = _mm_and_si128(add4(_mm_slli_epi32(row, 9), column), inside);
+  return _mm_and_si128(texels4(environmentMap, index), inside);
+}
+
+// Four interpolants at four consecutive pixels, from the first pixel's values c (one
+// interpolant a lane) and their per-pixel steps d: ramp[k] holds interpolant k at the pixels
+// 0..3 (c_k + j * d_k in lane j, wrapping), and multiple[m - 1] is m * d, the advance of all
+// four by m = 1..4 pixels.
+struct PixelRamps {
+  Int32x4 ramp[4];
+  Int32x4 multiple[4];
+};
+inline PixelRamps pixelRamps4(Int32x4 c, Int32x4 d) {
+  const Int32x4 d2 = add4(d, d);
+  const Int32x4 d3 = add4(d2, d);
+  const Int32x4 p1 = add4(c, d), p2 = add4(c, d2), p3 = add4(c, d3);
+  // The four pixels' vectors c, p1, p2, p3 transposed into one vector per interpolant.
+  const Int32x4 low01 = _mm_unpacklo_epi32(c, p1), low23 = _mm_unpacklo_epi32(p2, p3);
+  const Int32x4 high01 = _mm_unpackhi_epi32(c, p1), high23 = _mm_unpackhi_epi32(p2, p3);
+  return {{_mm_unpacklo_epi64(low01, low23), _mm_unpackhi_epi64(low01, low23),
+           _mm_unpacklo_epi64(high01, high23), _mm_unpackhi_epi64(high01, high23)},
+          {d, d2, d3, add4(d2, d2)}};
+}
+
+// Lane k of v in every lane.
+template <int k>
+inline Int32x4 broadcastLane4(Int32x4 v) {
+  static_assert(k >= 0 && k < 4);
+  return _mm_shuffle_epi32(v, k * 0x55);
+}
+
+// Writes the pixels and depths of the lanes that passed the depth test (pass, with its lane
+// bits passing). A group whose four lanes all pass is stored whole, without first reading the
+// view entries it replaces.
+inline void storeWhereDepthPasses(uint32_t* view, DepthEntry* depth, Int32x4 pixels, Int32x4 z,
+                                  Int32x4 pass, int passing) {
+  if (passing == 0xF) {
+    store4(view, pixels);
+    storeIntegerDepth4(depth, z);
+    return;
+  }
+  maskedStore4(view, pixels, pass);
+  maskedStoreIntegerDepth4(depth, z, pass);
+}
+
+// Lane-wise a + b * k (wrapping), for the whole-row and whole-pixel advances; SSE3 has no
+// 32-bit lane product.
+inline Int32x4 addMultiple4(Int32x4 a, Int32x4 b, int32_t k) {
+  const uint32_t m = static_cast<uint32_t>(k);
+  return add4(a, int4(static_cast<int32_t>(static_cast<uint32_t>(int32Lane<0>(b)) * m),
+                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<1>(b)) * m),
+                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<2>(b)) * m),
+                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<3>(b)) * m)));
+}
+
+// Steps computed in single precision are rounded to nearest (ties to even) and saturated to
+// the 32-bit range.
+constexpr float kStepLow = -2147483648.0f;
+constexpr float kStepHigh = 2147483520.0f;  // the largest float below 2^31
+
+}  // namespace karvex

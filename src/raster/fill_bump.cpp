@@ -1,0 +1,249 @@
+// Bump-mapped environment fill ("Bump Mapping"). Edges carry x and depth as Fixed8 with
+// truncated steps ((end - start) * 256) / height, and the four map coordinates (texture ut,
+// vt; environment ue, ve) as Fixed8 lanes of one vector whose per-row steps are
+// round(difference * 255 * (1 / height)) in single precision, with the exact reciprocal:
+// a coordinate covers 255/256 of its edge. A span steps the coordinates by
+// round((right - left) / (xr - xl)), an exact single-precision division, and the depth by
+// the truncated integer quotient; where the depth test passes, the pixel becomes the
+// environment texel displaced by the bump map's slope (bumpedEnvironmentTexel), 0 where the
+// displaced coordinates leave the map, and the depth is written either way.
+// Spans of four or more pixels are tested and written four at a time, the last width mod 4
+// pixels as a group that overlaps the one before it (the same image: an overlapped pixel
+// holds its own candidate depth or a smaller one and fails again).
+
+#include "raster/fill_bump.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "raster/bump_lookup.h"
+#include "raster/simd.h"
+#include "raster/span_divide.h"
+#include "raster/triangle_rows.h"
+
+namespace karvex {
+namespace {
+
+// Per-row step of a 16-bit value going from a to b over dy >= 0 rows: ((b - a) * 256) / dy
+// truncated, 0 when dy is 0. The scaled difference stays below 2^25, where the table
+// quotient is the division.
+inline Fixed8 edgeStep(int32_t a, int32_t b, int32_t dy) {
+  return dy > 0 ? spanQuotient((b - a) * 256, dy) : 0;
+}
+
+// One vertex as the walk sees it: position, depth and the coordinates (ut, vt, ue, ve).
+struct BumpVertex {
+  int32_t x, y, z;
+  int32_t ut, vt, ue, ve;
+};
+
+// One edge at its current row: x and depth (Fixed8) with their truncated steps, and the
+// coordinate lanes (Fixed8) with their rounded steps.
+struct BumpEdge {
+  Fixed8 x, z, dx, dz;
+  Int32x4 coords, dcoords;
+};
+
+// The edge from a to b (a.y <= b.y), rows rows below a: the value the row-by-row walk
+// reaches there. rows never exceeds the height, so x and depth stay inside the edge's
+// range and the coordinates within half a unit per row of it.
+inline BumpEdge bumpEdge(const BumpVertex& a, const BumpVertex& b, int32_t rows) {
+  const int32_t dy = b.y - a.y;
+  BumpEdge e;
+  e.dx = edgeStep(a.x, b.x, dy);
+  e.dz = edgeStep(a.z, b.z, dy);
+  e.x = a.x * 256 + rows * e.dx;
+  e.z = a.z * 256 + rows * e.dz;
+  const Int32x4 start = int4(a.ut * 256, a.vt * 256, a.ue * 256, a.ve * 256);
+  if (dy > 0) {
+    // Differences of 16-bit values times 255 stay below 2^24: exact in single precision.
+    const Int32x4 difference = int4(b.ut - a.ut, b.vt - a.vt, b.ue - a.ue, b.ve - a.ve);
+    const float reciprocal = 1.0f / static_cast<float>(dy);
+    e.dcoords = roundClamped4(
+        mul4(mul4(toFloat4(difference), splatFloat4(255.0f)), splatFloat4(reciprocal)), kStepLow,
+        kStepHigh);
+  } else {
+    e.dcoords = splat4(0);
+  }
+  e.coords = addMultiple4(start, e.dcoords, rows);
+  return e;
+}
+
+inline void stepEdge(BumpEdge& e) {
+  e.x += e.dx;
+  e.z += e.dz;
+  e.coords = add4(e.coords, e.dcoords);
+}
+
+// One end of a row: x in whole pixels, depth as Fixed8 and the coordinate lanes.
+struct BumpEnd {
+  int32_t x;
+  Fixed8 z;
+  Int32x4 coords;
+};
+
+inline BumpEnd rowEnd(const BumpEdge& e) { return {e.x >> kEdgeFractionBits, e.z, e.coords}; }
+
+// Four pixels: their candidate depths and their four coordinates, one vector each.
+struct BumpGroup {
+  Int32x4 z, ut, vt, ue, ve;
+};
+
+// In every lane whose candidate is less than the stored depth the pixel and the depth are
+// written; a group whose four lanes all fail writes nothing and reads no map.
+[[gnu::always_inline]] inline void bumpGroupOfFour(uint32_t* view, DepthEntry* depth, const BumpGroup& g,
+                            const uint8_t* bumpMap, const uint32_t* environmentMap) {
+  const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
+  const int passing = laneBits4(pass);
+  if (passing == 0) return;
+  const Int32x4 pixels = bumpedEnvironment4(g.ut, g.vt, g.ue, g.ve, bumpMap, environmentMap);
+  storeWhereDepthPasses(view, depth, pixels, g.z, pass, passing);
+}
+
+// One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
+// Interpolants: depth (Fixed8, scalar) in steps of (zr - zl) / (xr - xl) truncated, and the
+// four coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in
+// single precision; columns xl <= x < xr after clipping to 0..width.
+// The ends come by reference and are read field by field, so no copy is read back as wider
+// words than were stored.
+inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const BumpEnd& a,
+                          const BumpEnd& b, const uint8_t* bumpMap, const uint32_t* environmentMap,
+                          int width) {
+  if (a.x == b.x) return;
+  const bool aLeft = a.x < b.x;
+  const BumpEnd& l = aLeft ? a : b;
+  const BumpEnd& r = aLeft ? b : a;
+  int32_t xl = l.x;
+  const int32_t xrEnd = r.x;
+  if (xl >= width || xrEnd <= 0) return;
+  const int32_t n = xrEnd - xl;
+  // Edge depths lie between their vertices' values: the difference is below 2^25 and the
+  // table quotient is the truncated division.
+  const Fixed8 dz = spanQuotient(r.z - l.z, n);
+  Int32x4 coords = l.coords;
+  const Int32x4 difference = sub4(r.coords, coords);
+  const Int32x4 step = roundClamped4(div4(toFloat4(difference), splatFloat4(static_cast<float>(n))),
+                                     kStepLow, kStepHigh);
+  Fixed8 z = l.z;
+  if (xl < 0) {
+    z += dz * -xl;
+    coords = addMultiple4(coords, step, -xl);
+    xl = 0;
+  }
+  int32_t count = std::min(xrEnd, width) - xl;
+  uint32_t* view = viewRow + xl;
+  DepthEntry* depth = depthRow + xl;
+  if (count < 4) {
+    for (; count > 0; --count, ++view, ++depth) {
+      if (z < depth->integer()) {
+        *view = bumpedEnvironmentTexel(firstLane(coords), int32Lane<1>(coords),
+                                       int32Lane<2>(coords), int32Lane<3>(coords), bumpMap,
+                                       environmentMap);
+        *depth = integerDepthEntry(z);
+      }
+      coords = add4(coords, step);
+      z += dz;
+    }
+    return;
+  }
+  // Four pixels at a time, each coordinate in its own vector of four pixels.
+  const PixelRamps ramps = pixelRamps4(coords, step);
+  const Int32x4 four = ramps.multiple[3];
+  BumpGroup g{ramp4(z, dz), ramps.ramp[0], ramps.ramp[1], ramps.ramp[2], ramps.ramp[3]};
+  const BumpGroup groupStep{splat4(4 * dz), broadcastLane4<0>(four), broadcastLane4<1>(four),
+                            broadcastLane4<2>(four), broadcastLane4<3>(four)};
+  for (;;) {
+    bumpGroupOfFour(view, depth, g, bumpMap, environmentMap);
+    count -= 4;
+    if (count == 0) return;
+    if (count < 4) {
+      const Int32x4 k = ramps.multiple[count - 1];
+      const BumpGroup last{add4(g.z, splat4(count * dz)), add4(g.ut, broadcastLane4<0>(k)),
+                           add4(g.vt, broadcastLane4<1>(k)), add4(g.ue, broadcastLane4<2>(k)),
+                           add4(g.ve, broadcastLane4<3>(k))};
+      bumpGroupOfFour(view + count, depth + count, last, bumpMap, environmentMap);
+      return;
+    }
+    view += 4;
+    depth += 4;
+    g = {add4(g.z, groupStep.z), add4(g.ut, groupStep.ut), add4(g.vt, groupStep.vt),
+         add4(g.ue, groupStep.ue), add4(g.ve, groupStep.ve)};
+  }
+}
+
+// Rows of one part of the triangle, between two edges that are already at rows.from.
+inline void bumpRows(RowRange rows, BumpEdge longEdge, BumpEdge shortEdge, const uint8_t* bumpMap,
+                     const uint32_t* environmentMap, const SpanTarget& target) {
+  const ptrdiff_t stride = target.width;
+  uint32_t* viewRow = target.view + rows.from * stride;
+  DepthEntry* depthRow = target.depth + rows.from * stride;
+  for (int32_t y = rows.from; y < rows.to; ++y) {
+    bumpSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap, environmentMap,
+                  target.width);
+    stepEdge(longEdge);
+    stepEdge(shortEdge);
+    viewRow += stride;
+    depthRow += stride;
+  }
+}
+
+}  // namespace
+
+void drawBumpSpan(int32_t y, const BumpSpanEnd& a, const BumpSpanEnd& b, const uint8_t* bumpMap,
+                  const uint32_t* environmentMap, RasterBand band, const SpanTarget& target) {
+  if (y < band.top || y >= band.bottom) return;
+  const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
+  const BumpEnd l{a.x, a.z, int4(a.ut, a.vt, a.ue, a.ve)};
+  const BumpEnd r{b.x, b.z, int4(b.ut, b.vt, b.ue, b.ve)};
+  bumpSpanInRow(target.view + row, target.depth + row, l, r, bumpMap, environmentMap,
+                target.width);
+}
+
+void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
+                      const MapCoord envCoords[3], RasterBand band, const uint8_t* bumpMap,
+                      const uint32_t* environmentMap, const SpanTarget& target) {
+  if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
+  const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
+  auto vertex = [&](int i) {
+    return BumpVertex{vertices[i].x,  vertices[i].y,  vertices[i].depth, texCoords[i].u,
+                      texCoords[i].v, envCoords[i].u, envCoords[i].v};
+  };
+  const BumpVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
+
+  // Rows outside the band are not walked: each part starts its edges at its first row
+  // inside the band. The long edge runs on from the upper part into the lower one.
+  const RowRange upper = rowsInBand(v0.y, v1.y, band);
+  if (!upper.empty()) {
+    bumpRows(upper, bumpEdge(v0, v2, upper.from - v0.y), bumpEdge(v0, v1, upper.from - v0.y),
+             bumpMap, environmentMap, target);
+  }
+  const RowRange lower = rowsInBand(v1.y, v2.y, band);
+  if (!lower.empty()) {
+    bumpRows(lower, bumpEdge(v0, v2, lower.from - v0.y), bumpEdge(v1, v2, lower.from - v1.y),
+             bumpMap, environmentMap, target);
+  }
+}
+
+void drawBumpMappedFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
+  const Mesh& mesh = *scene.mesh;
+  const FaceIndices* faces = mesh.faces.data();
+  const ScreenPoint* screen = scene.screenPoints;
+  const Vector3f* normals = mesh.viewNormals.data();
+  const TexCoord* texCoords = mesh.texCoords.data();
+  const SpanTarget spans = target.spans();
+  const uint32_t faceCount = mesh.faceCount;
+  for (uint32_t f = 0; f < faceCount; ++f) {
+    const FaceIndices face = faces[f];
+    const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
+    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
+    const TexCoord t[3] = {texCoords[face.a], texCoords[face.b], texCoords[face.c]};
+    const EnvCoord e[3] = {toEnvCoord(normals[face.a]), toEnvCoord(normals[face.b]),
+                           toEnvCoord(normals[face.c])};
+    const MapCoord tex[3] = {{t[0].u, t[0].v}, {t[1].u, t[1].v}, {t[2].u, t[2].v}};
+    const MapCoord env[3] = {{e[0].u, e[0].v}, {e[1].u, e[1].v}, {e[2].u, e[2].v}};
+    fillBumpTriangle(points, tex, env, band, scene.bumpMap, scene.environmentMap, spans);
+  }
+}
+
+}  // namespace karvex

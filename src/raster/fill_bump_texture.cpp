@@ -1,0 +1,269 @@
+// Bump-mapped environment and texture fill ("Bump and Texture Mapping Pararell"). Edges carry
+// all eight interpolants as Fixed8 in two vectors, the bump and environment coordinates
+// (ut, vt, ue, ve) and x, depth and the colour coordinates (x, z, uc, vc), every per-row
+// step round(difference / (height / 255)) in single precision: each value covers 255/256 of
+// its edge, x and depth included. A span steps both groups by round((right - left) /
+// (xr - xl)), an exact single-precision division, the depth too; where the depth test
+// passes, each of the four pixel bytes becomes (environment byte * texture byte) >> 8, with
+// the environment texel displaced by the bump map's slope (bumpedEnvironmentTexel, 0 where
+// the displaced coordinates leave the map), and the depth is written either way.
+// Spans of four or more pixels are tested and written four at a time, the last width mod 4
+// pixels as a group that overlaps the one before it (the same image: an overlapped pixel
+// holds its own candidate depth or a smaller one and fails again).
+
+#include "raster/fill_bump_texture.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "raster/bump_lookup.h"
+#include "raster/simd.h"
+#include "raster/triangle_rows.h"
+
+namespace karvex {
+namespace {
+
+// One vertex as the walk sees it: position, depth and the three coordinate pairs.
+struct BumpTextureVertex {
+  int32_t x, y, z;
+  int32_t ut, vt, ue, ve, uc, vc;
+};
+
+// One edge at its current row: the lanes (ut, vt, ue, ve) and (x, z, uc, vc), Fixed8, with
+// their rounded per-row steps.
+struct BumpTextureEdge {
+  Int32x4 coords, dcoords;
+  Int32x4 rest, drest;
+};
+
+// round(difference / (dy / 255)) in each lane, single precision. Differences of 16-bit values
+// are exact in single precision.
+inline Int32x4 edgeSteps4(Int32x4 difference, float scaledHeight) {
+  return roundClamped4(div4(toFloat4(difference), splatFloat4(scaledHeight)), kStepLow,
+                       kStepHigh);
+}
+
+// The edge from a to b (a.y <= b.y), rows rows below a: the value the row-by-row walk
+// reaches there (rows never exceeds the height).
+inline BumpTextureEdge bumpTextureEdge(const BumpTextureVertex& a, const BumpTextureVertex& b,
+                                       int32_t rows) {
+  const int32_t dy = b.y - a.y;
+  BumpTextureEdge e;
+  if (dy > 0) {
+    const float scaledHeight = static_cast<float>(dy) / 255.0f;
+    e.dcoords =
+        edgeSteps4(int4(b.ut - a.ut, b.vt - a.vt, b.ue - a.ue, b.ve - a.ve), scaledHeight);
+    e.drest = edgeSteps4(int4(b.x - a.x, b.z - a.z, b.uc - a.uc, b.vc - a.vc), scaledHeight);
+  } else {
+    e.dcoords = splat4(0);
+    e.drest = splat4(0);
+  }
+  e.coords = addMultiple4(int4(a.ut * 256, a.vt * 256, a.ue * 256, a.ve * 256), e.dcoords, rows);
+  e.rest = addMultiple4(int4(a.x * 256, a.z * 256, a.uc * 256, a.vc * 256), e.drest, rows);
+  return e;
+}
+
+inline void stepEdge(BumpTextureEdge& e) {
+  e.coords = add4(e.coords, e.dcoords);
+  e.rest = add4(e.rest, e.drest);
+}
+
+// One end of a row: x in whole pixels and the two lane groups as the edge holds them.
+struct BumpTextureEnd {
+  int32_t x;
+  Int32x4 coords, rest;
+};
+
+inline BumpTextureEnd rowEnd(const BumpTextureEdge& e) {
+  return {firstLane(e.rest) >> kEdgeFractionBits, e.coords, e.rest};
+}
+
+// Four pixels: their candidate depths and their six coordinates, one vector each.
+struct BumpTextureGroup {
+  Int32x4 z, ut, vt, ue, ve, uc, vc;
+};
+
+// (e byte * t byte) >> 8 in all four bytes of four pixel pairs.
+inline Int32x4 modulateBytes4(Int32x4 e, Int32x4 t) {
+  const Int32x4 zero = _mm_setzero_si128();
+  const Int32x4 low = scaleBytes16(_mm_unpacklo_epi8(e, zero), _mm_unpacklo_epi8(t, zero));
+  const Int32x4 high = scaleBytes16(_mm_unpackhi_epi8(e, zero), _mm_unpackhi_epi8(t, zero));
+  return _mm_packus_epi16(low, high);
+}
+
+// In every lane whose candidate is less than the stored depth the pixel and the depth are
+// written; a group whose four lanes all fail writes nothing and reads no map.
+[[gnu::always_inline]] inline void bumpTextureGroupOfFour(uint32_t* view, DepthEntry* depth, const BumpTextureGroup& g,
+                                   const uint8_t* bumpMap, const uint32_t* environmentMap,
+                                   const uint32_t* texture) {
+  const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
+  const int passing = laneBits4(pass);
+  if (passing == 0) return;
+  const Int32x4 e = bumpedEnvironment4(g.ut, g.vt, g.ue, g.ve, bumpMap, environmentMap);
+  const Int32x4 t = texels4(texture, wrappedTexelIndex4(g.uc, g.vc));
+  storeWhereDepthPasses(view, depth, modulateBytes4(e, t), g.z, pass, passing);
+}
+
+// One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
+// Interpolants: the lanes (ut, vt, ue, ve) and (x, z, uc, vc), Fixed8, in steps of
+// round((right - left) / (xr - xl)) in single precision (the x lane's step is not used);
+// columns xl <= x < xr after clipping to 0..width.
+inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const BumpTextureEnd& a,
+                                 const BumpTextureEnd& b, const uint8_t* bumpMap,
+                                 const uint32_t* environmentMap, const uint32_t* texture,
+                                 int width) {
+  if (a.x == b.x) return;
+  const bool aLeft = a.x < b.x;
+  const BumpTextureEnd& l = aLeft ? a : b;
+  const BumpTextureEnd& r = aLeft ? b : a;
+  int32_t xl = l.x;
+  const int32_t xrEnd = r.x;
+  if (xl >= width || xrEnd <= 0) return;
+  const Float4 n = splatFloat4(static_cast<float>(xrEnd - xl));
+  const Int32x4 step =
+      roundClamped4(div4(toFloat4(sub4(r.coords, l.coords)), n), kStepLow, kStepHigh);
+  const Int32x4 restStep =
+      roundClamped4(div4(toFloat4(sub4(r.rest, l.rest)), n), kStepLow, kStepHigh);
+  Int32x4 coords = l.coords;
+  Int32x4 rest = l.rest;
+  if (xl < 0) {
+    coords = addMultiple4(coords, step, -xl);
+    rest = addMultiple4(rest, restStep, -xl);
+    xl = 0;
+  }
+  int32_t count = std::min(xrEnd, width) - xl;
+  uint32_t* view = viewRow + xl;
+  DepthEntry* depth = depthRow + xl;
+  if (count < 4) {
+    for (; count > 0; --count, ++view, ++depth) {
+      const Fixed8 z = int32Lane<1>(rest);
+      if (z < depth->integer()) {
+        const uint32_t e =
+            bumpedEnvironmentTexel(firstLane(coords), int32Lane<1>(coords), int32Lane<2>(coords),
+                                   int32Lane<3>(coords), bumpMap, environmentMap);
+        const uint32_t t = texture[wrappedTexelIndex(int32Lane<2>(rest), int32Lane<3>(rest))];
+        *view = bytes16ToPixel(scaleBytes16(pixelBytes16(e), pixelBytes16(t)));
+        *depth = integerDepthEntry(z);
+      }
+      coords = add4(coords, step);
+      rest = add4(rest, restStep);
+    }
+    return;
+  }
+  // Four pixels at a time, each value in its own vector of four pixels (the x lane's ramp
+  // is not used).
+  const PixelRamps coordRamps = pixelRamps4(coords, step);
+  const PixelRamps restRamps = pixelRamps4(rest, restStep);
+  BumpTextureGroup g{restRamps.ramp[1],  coordRamps.ramp[0], coordRamps.ramp[1],
+                     coordRamps.ramp[2], coordRamps.ramp[3], restRamps.ramp[2],
+                     restRamps.ramp[3]};
+  // The values of g advanced by m pixels, m = 1..4.
+  const auto advanced = [&](const BumpTextureGroup& from, int m) {
+    const Int32x4 c = coordRamps.multiple[m - 1];
+    const Int32x4 r = restRamps.multiple[m - 1];
+    return BumpTextureGroup{add4(from.z, broadcastLane4<1>(r)),  add4(from.ut, broadcastLane4<0>(c)),
+                            add4(from.vt, broadcastLane4<1>(c)), add4(from.ue, broadcastLane4<2>(c)),
+                            add4(from.ve, broadcastLane4<3>(c)), add4(from.uc, broadcastLane4<2>(r)),
+                            add4(from.vc, broadcastLane4<3>(r))};
+  };
+  for (;;) {
+    bumpTextureGroupOfFour(view, depth, g, bumpMap, environmentMap, texture);
+    count -= 4;
+    if (count == 0) return;
+    if (count < 4) {
+      const BumpTextureGroup last = advanced(g, count);
+      bumpTextureGroupOfFour(view + count, depth + count, last, bumpMap, environmentMap, texture);
+      return;
+    }
+    view += 4;
+    depth += 4;
+    g = advanced(g, 4);
+  }
+}
+
+// Rows of one part of the triangle, between two edges that are already at rows.from.
+inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTextureEdge shortEdge,
+                            const uint8_t* bumpMap, const uint32_t* environmentMap,
+                            const uint32_t* texture, const SpanTarget& target) {
+  const ptrdiff_t stride = target.width;
+  uint32_t* viewRow = target.view + rows.from * stride;
+  DepthEntry* depthRow = target.depth + rows.from * stride;
+  for (int32_t y = rows.from; y < rows.to; ++y) {
+    bumpTextureSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap,
+                         environmentMap, texture, target.width);
+    stepEdge(longEdge);
+    stepEdge(shortEdge);
+    viewRow += stride;
+    depthRow += stride;
+  }
+}
+
+}  // namespace
+
+void drawBumpTextureSpan(int32_t y, const BumpTextureSpanEnd& a, const BumpTextureSpanEnd& b,
+                         const uint8_t* bumpMap, const uint32_t* environmentMap,
+                         const uint32_t* texture, RasterBand band, const SpanTarget& target) {
+  if (y < band.top || y >= band.bottom) return;
+  const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
+  const BumpTextureEnd l{a.x, int4(a.ut, a.vt, a.ue, a.ve), int4(a.x * 256, a.z, a.uc, a.vc)};
+  const BumpTextureEnd r{b.x, int4(b.ut, b.vt, b.ue, b.ve), int4(b.x * 256, b.z, b.uc, b.vc)};
+  bumpTextureSpanInRow(target.view + row, target.depth + row, l, r, bumpMap, environmentMap,
+                       texture, target.width);
+}
+
+void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpCoords[3],
+                             const MapCoord envCoords[3], const MapCoord colourCoords[3],
+                             RasterBand band, const uint8_t* bumpMap,
+                             const uint32_t* environmentMap, const uint32_t* texture,
+                             const SpanTarget& target) {
+  if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
+  const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
+  auto vertex = [&](int i) {
+    return BumpTextureVertex{vertices[i].x,    vertices[i].y,    vertices[i].depth,
+                             bumpCoords[i].u,  bumpCoords[i].v,  envCoords[i].u,
+                             envCoords[i].v,   colourCoords[i].u, colourCoords[i].v};
+  };
+  const BumpTextureVertex v0 = vertex(order.first), v1 = vertex(order.middle),
+                          v2 = vertex(order.last);
+
+  // Rows outside the band are not walked: each part starts its edges at its first row
+  // inside the band. The long edge runs on from the upper part into the lower one.
+  const RowRange upper = rowsInBand(v0.y, v1.y, band);
+  if (!upper.empty()) {
+    bumpTextureRows(upper, bumpTextureEdge(v0, v2, upper.from - v0.y),
+                    bumpTextureEdge(v0, v1, upper.from - v0.y), bumpMap, environmentMap, texture,
+                    target);
+  }
+  const RowRange lower = rowsInBand(v1.y, v2.y, band);
+  if (!lower.empty()) {
+    bumpTextureRows(lower, bumpTextureEdge(v0, v2, lower.from - v0.y),
+                    bumpTextureEdge(v1, v2, lower.from - v1.y), bumpMap, environmentMap, texture,
+                    target);
+  }
+}
+
+void drawBumpTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
+  const Mesh& mesh = *scene.mesh;
+  const FaceIndices* faces = mesh.faces.data();
+  const ScreenPoint* screen = scene.screenPoints;
+  const Vector3f* normals = mesh.viewNormals.data();
+  const TexCoord* texCoords = mesh.texCoords.data();
+  const SpanTarget spans = target.spans();
+  const uint32_t faceCount = mesh.faceCount;
+  for (uint32_t f = 0; f < faceCount; ++f) {
+    const FaceIndices face = faces[f];
+    const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
+    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
+    const TexCoord t[3] = {texCoords[face.a], texCoords[face.b], texCoords[face.c]};
+    const EnvCoord e[3] = {toEnvCoord(normals[face.a]), toEnvCoord(normals[face.b]),
+                           toEnvCoord(normals[face.c])};
+    // The texture coordinates serve twice: for the bump lookups and for the colour.
+    const MapCoord tex[3] = {{t[0].u, t[0].v}, {t[1].u, t[1].v}, {t[2].u, t[2].v}};
+    const MapCoord env[3] = {{e[0].u, e[0].v}, {e[1].u, e[1].v}, {e[2].u, e[2].v}};
+    fillBumpTextureTriangle(points, tex, env, tex, band, scene.bumpMap, scene.environmentMap,
+                            scene.textureImage, spans);
+  }
+}
+
+}  // namespace karvex

@@ -1,0 +1,281 @@
+// Depth peeling transparency ("Depth peeling transparency"): per band, the coverage counts,
+// the fragment lists, the list pass and the shading pass.
+// Coverage span: no interpolant; each count + 1 with byte saturation, sixteen at a time.
+// List span: the depth z (float), stepped per pixel by (right - left) / (right columns -
+// left columns); per pixel a sorted insertion into the pixel's list. Shading span: the
+// normal (nx, ny, nz, 0) and the texture-depth vector (u, v, z, spare), all float, stepped
+// the same way, so each fragment's z is bit for bit the depth the list pass listed. Per
+// pixel: its layer in the list (scalar search); the normal times 1 / sqrt(n . n); the
+// lighting of the three pixel lights (the highlight on layer 0 only); the bilinear texel;
+// light times texel times (10 - layer) * 0.1, rounded, divided by 256 and added to the
+// pixel with byte saturation. Four pixels at a time; the last one to three pixels of a span
+// as a group whose other lanes read and write no pixel, count or list entry.
+
+#include "raster/fill_depth_peeling.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "panel/plot.h"
+#include "raster/fill_glass.h"
+#include "raster/walker_faces.h"
+
+namespace karvex {
+namespace {
+
+inline void coverageSpan(int32_t y, int32_t xa, const AttributesC& a, int32_t xb,
+                         const AttributesC& b, const SpanFrame& frame,
+                         const FragmentListTarget& target) {
+  SpanRun<AttributesC> run;
+  if (!frameSpan(frame, xa, a, xb, b, run)) return;
+  uint8_t* counts =
+      target.buffers.coverageCounts + static_cast<ptrdiff_t>(y) * target.width + run.left;
+  int32_t n = run.right - run.left;
+  const __m128i one = _mm_set1_epi8(1);
+  for (; n >= 16; n -= 16, counts += 16) {
+    __m128i* block = reinterpret_cast<__m128i*>(counts);
+    _mm_storeu_si128(block, _mm_adds_epu8(_mm_loadu_si128(block), one));
+  }
+  for (; n > 0; --n, ++counts) {
+    if (*counts != kMaxCoverageCount) ++*counts;
+  }
+}
+
+// z goes into the sorted slots before the first one it is less than; the slots after it
+// move one place on and the last is dropped. A z below no slot (NaN too) changes nothing.
+inline void insertFragment(float z, float* slots, uint32_t slotCount) {
+  uint32_t k = 0;
+  while (k < slotCount && !(z < slots[k])) ++k;
+  if (k == slotCount) return;
+  for (uint32_t j = slotCount - 1; j > k; --j) slots[j] = slots[j - 1];
+  slots[k] = z;
+}
+
+inline void fragmentListSpan(int32_t y, int32_t xa, const AttributesD& a, int32_t xb,
+                             const AttributesD& b, const SpanFrame& frame,
+                             const FragmentListTarget& target) {
+  SpanRun<AttributesD> run;
+  if (!frameSpan(frame, xa, a, xb, b, run)) return;
+  const ptrdiff_t start = static_cast<ptrdiff_t>(y) * target.width + run.left;
+  const uint8_t* counts = target.buffers.coverageCounts + start;
+  const uint32_t* lists = target.buffers.listStart + start;
+  float* store = target.buffers.store;
+  float z = run.start.z;
+  for (int32_t x = 0, n = run.right - run.left; x < n; ++x, z += run.step.z) {
+    const uint8_t count = counts[x];
+    if (count != 0) insertFragment(z, store + lists[x], fragmentSlots(count));
+  }
+}
+
+// The pixels four fragments add, from their renormalised normals, texture positions and
+// layers: per light d = n . direction, the sixteenth-power highlight from the unclamped d
+// where the lane is on layer 0, then (max(d, 0) * diffuse + highlight) + ambient; the
+// per-channel maximum over the lights from 0, clamped at 255; times the bilinear texel,
+// times the layer's weight (10 - layer) * 0.1 in single precision, rounded (ties to even)
+// after a clamp at 65535 and shifted right by 8; 0 in the lanes outside drawnMask.
+inline Int32x4 layerColours4(const Float4 normal[3], const Float4 texDepth[4], Int32x4 layer,
+                             Int32x4 drawnMask, const DepthPeelShadingTarget& target) {
+  const Normals4 n = renormalized({normal[0], normal[1], normal[2]});
+  const Float4 nearest = _mm_castsi128_ps(_mm_cmpeq_epi32(layer, _mm_setzero_si128()));
+  const Float4 zero = _mm_setzero_ps();
+  // The three channels as named values, not an array: they stay in registers.
+  Float4 blue = zero, green = zero, red = zero;
+  const auto channel = [&](Float4 acc, Float4 lit, Float4 d16, Float4 diffuse, Float4 ambient,
+                           Float4 specular) {
+    const Float4 s = _mm_and_ps(nearest, _mm_mul_ps(d16, specular));
+    return _mm_max_ps(acc, _mm_add_ps(_mm_add_ps(_mm_mul_ps(lit, diffuse), s), ambient));
+  };
+  if (_mm_movemask_ps(nearest) != 0) {
+    for (const PixelLightLanes& light : target.lights->lights) {
+      const Float4 d = dot4(n, light.direction);
+      const Float4 d16 = power16(d);
+      const Float4 lit = _mm_max_ps(d, zero);  // NaN gives 0
+      blue = channel(blue, lit, d16, light.diffuse[0], light.ambient[0], light.specular[0]);
+      green = channel(green, lit, d16, light.diffuse[1], light.ambient[1], light.specular[1]);
+      red = channel(red, lit, d16, light.diffuse[2], light.ambient[2], light.specular[2]);
+    }
+  } else {
+    // No lane on layer 0: every highlight is +0, and (x + 0) + ambient is x + ambient
+    // bit for bit (a -0 sum becomes +0 either way).
+    const auto unlit = [&](Float4 acc, Float4 lit, Float4 diffuse, Float4 ambient) {
+      return _mm_max_ps(acc, _mm_add_ps(_mm_mul_ps(lit, diffuse), ambient));
+    };
+    for (const PixelLightLanes& light : target.lights->lights) {
+      const Float4 lit = _mm_max_ps(dot4(n, light.direction), zero);  // NaN gives 0
+      blue = unlit(blue, lit, light.diffuse[0], light.ambient[0]);
+      green = unlit(green, lit, light.diffuse[1], light.ambient[1]);
+      red = unlit(red, lit, light.diffuse[2], light.ambient[2]);
+    }
+  }
+  const Channels4 texel = sampleBilinear4(texDepth[0], texDepth[1], target.texture);
+  const Float4 ceiling = _mm_set1_ps(255.0f);
+  const Float4 weight = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(10), layer)),
+                                   _mm_set1_ps(0.1f));
+  const auto bytes = [&](Float4 acc, Float4 tex) {
+    const Float4 colour = _mm_mul_ps(_mm_mul_ps(_mm_min_ps(acc, ceiling), tex), weight);
+    return _mm_srli_epi32(roundClamped4(colour, 0.0f, 65535.0f), 8);
+  };
+  return _mm_and_si128(
+      packPixels4(bytes(blue, texel.blue), bytes(green, texel.green), bytes(red, texel.red)),
+      drawnMask);
+}
+
+inline void depthPeelSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t xb,
+                          const AttributesNT& b, const SpanFrame& frame,
+                          const DepthPeelShadingTarget& target) {
+  SpanRun<AttributesNT> run;
+  if (!frameSpan(frame, xa, a, xb, b, run)) return;
+  const ptrdiff_t start = static_cast<ptrdiff_t>(y) * target.width + run.left;
+  uint32_t* view = target.view + start;
+  const uint8_t* counts = target.coverageCounts + start;
+  const uint32_t* lists = target.listStart + start;
+  Float4 normal = run.start.normal, texDepth = run.start.texDepth;
+  for (int32_t n = run.right - run.left; n > 0; n -= 4, view += 4, counts += 4, lists += 4) {
+    // Pixel k of the group has the start plus its steps added one at a time.
+    const Float4 n0 = normal, t0 = texDepth;
+    const Float4 n1 = _mm_add_ps(n0, run.step.normal), t1 = _mm_add_ps(t0, run.step.texDepth);
+    const Float4 n2 = _mm_add_ps(n1, run.step.normal), t2 = _mm_add_ps(t1, run.step.texDepth);
+    const Float4 n3 = _mm_add_ps(n2, run.step.normal), t3 = _mm_add_ps(t2, run.step.texDepth);
+    normal = _mm_add_ps(n3, run.step.normal);
+    texDepth = _mm_add_ps(t3, run.step.texDepth);
+    const int lanes = n < 4 ? n : 4;
+    Float4 tex[4];
+    transpose4(t0, t1, t2, t3, tex);  // u, v, z, spare
+    alignas(16) float z[4];
+    _mm_store_ps(z, tex[2]);
+    const auto layerOf = [&](int k) {
+      if (k >= lanes || counts[k] == 0) return kUndrawnLayer;
+      return fragmentLayer(z[k], counts[k], target.store + lists[k]);
+    };
+    // Assembled in registers: four lane stores read back as one vector would stall.
+    const Int32x4 layers = _mm_setr_epi32(layerOf(0), layerOf(1), layerOf(2), layerOf(3));
+    const Int32x4 drawnMask = _mm_cmplt_epi32(layers, _mm_set1_epi32(kUndrawnLayer));
+    if (_mm_movemask_epi8(drawnMask) == 0) continue;
+    Float4 nrm[4];
+    transpose4(n0, n1, n2, n3, nrm);
+    const Int32x4 pixels = layerColours4(nrm, tex, layers, drawnMask, target);
+    if (lanes == 4) {
+      addPixels4(view, pixels);
+    } else {
+      addPixelLanes(view, pixels, lanes);
+    }
+  }
+}
+
+}  // namespace
+
+void drawCoverageSpan(int32_t y, int32_t xa, const AttributesC& a, int32_t xb,
+                      const AttributesC& b, const SpanFrame& frame,
+                      const FragmentListTarget& target) {
+  coverageSpan(y, xa, a, xb, b, frame, target);
+}
+
+void countCoverageInBand(const RasterScene& scene, const FragmentListTarget& target, int height,
+                         RasterBand band) {
+  const size_t columns = static_cast<size_t>(band.right - band.left);
+  for (int y = band.top; y < band.bottom; ++y) {
+    std::memset(target.buffers.coverageCounts + static_cast<ptrdiff_t>(y) * target.width +
+                    band.left,
+                0, columns);
+  }
+  // The whole-view pass's frame with the rows and faces that cannot reach the band left
+  // out. A coverage row has nothing to step, so clipping it to the band's columns counts
+  // exactly the band's pixels of the whole-view row.
+  SpanFrame frame = spanFrame(SpanKind::CoveragePass, band, target.width, height);
+  frame.firstRow = std::max<int32_t>(frame.firstRow, band.top);
+  frame.endRow = std::min<int32_t>(frame.endRow, band.bottom);
+  frame.leftLimit = band.left;
+  frame.rightLimit = frame.rightLimitAfterLeftEdge = band.right;
+  frame.rejectsOutsideBand = true;
+  walkFacesC(scene, frame,
+             [&](int32_t y, int32_t xa, const AttributesC& a, int32_t xb, const AttributesC& b) {
+               coverageSpan(y, xa, a, xb, b, frame, target);
+             });
+}
+
+uint32_t placeFragmentLists(const FragmentListTarget& target, RasterBand band, uint32_t first) {
+  uint32_t position = first;
+  const int32_t columns = band.right - band.left;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i none = _mm_set1_epi32(static_cast<int32_t>(kNoFragmentSlots));
+  for (int y = band.top; y < band.bottom; ++y) {
+    const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width + band.left;
+    const uint8_t* counts = target.buffers.coverageCounts + row;
+    uint32_t* starts = target.buffers.listStart + row;
+    int32_t x = 0;
+    for (; x + 16 <= columns; x += 16) {
+      // Sixteen uncovered pixels at once.
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + x));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) == 0xFFFF) {
+        for (int k = 0; k < 16; k += 4) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + x + k), none);
+        }
+        continue;
+      }
+      for (int32_t k = x; k < x + 16; ++k) {
+        const uint8_t count = counts[k];
+        starts[k] = count == 0 ? kNoFragmentSlots : position;
+        position += fragmentSlots(count);
+      }
+    }
+    for (; x < columns; ++x) {
+      const uint8_t count = counts[x];
+      starts[x] = count == 0 ? kNoFragmentSlots : position;
+      position += fragmentSlots(count);
+    }
+  }
+  fillWords(target.buffers.store + first, position - first, kEmptySlot);
+  return position - first;
+}
+
+void drawFragmentListSpan(int32_t y, int32_t xa, const AttributesD& a, int32_t xb,
+                          const AttributesD& b, const SpanFrame& frame,
+                          const FragmentListTarget& target) {
+  fragmentListSpan(y, xa, a, xb, b, frame, target);
+}
+
+void drawDepthPeelSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t xb,
+                       const AttributesNT& b, const SpanFrame& frame,
+                       const DepthPeelShadingTarget& target) {
+  depthPeelSpan(y, xa, a, xb, b, frame, target);
+}
+
+int fragmentLayer(float z, uint8_t count, const float* slots) {
+  const float low = z - kLayerTolerance, high = z + kLayerTolerance;
+  for (int k = 0;;) {
+    const float slot = slots[k];
+    if (low < slot && slot <= high) return k;
+    ++k;
+    if (k == kUndrawnLayer) return kUndrawnLayer;  // before the count: never past slot 9
+    if (k == count) return k;
+  }
+}
+
+void depthPeelWorker(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
+  const FragmentListTarget lists{target.fragments, target.width};
+  countCoverageInBand(scene, lists, target.height, band);
+  placeFragmentLists(lists, band, bandSlotBase(band, target.width));
+
+  const SpanFrame listFrame = spanFrame(SpanKind::ListPass, band, target.width, target.height);
+  walkFacesD(scene, listFrame,
+             [&](int32_t y, int32_t xa, const AttributesD& a, int32_t xb, const AttributesD& b) {
+               fragmentListSpan(y, xa, a, xb, b, listFrame, lists);
+             });
+
+  const SpanFrame shadingFrame =
+      spanFrame(SpanKind::ShadingBelowTop, band, target.width, target.height);
+  const PixelLightTable lights = pixelLightTable(scene.lights->pixelLights);
+  const DepthPeelShadingTarget shading{target.fragments.coverageCounts,
+                                       target.fragments.listStart,
+                                       target.fragments.store,
+                                       target.viewBuffer,
+                                       target.width,
+                                       &lights,
+                                       scene.textureImage};
+  walkFacesNT(scene, shadingFrame,
+              [&](int32_t y, int32_t xa, const AttributesNT& a, int32_t xb, const AttributesNT& b) {
+                depthPeelSpan(y, xa, a, xb, b, shadingFrame, shading);
+              });
+}
+
+}  // namespace karvex
