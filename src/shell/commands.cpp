@@ -131,7 +131,6 @@ void longPipe(Program& program) {
       enterPathEdit(program.path);
       break;
     case option::kLongPipeCalc:
-      dropEditDrag(program);
       if (buildLongPipe(program.mesh, program.path)) {
         refreshMesh(program.mesh, currentTexMapping(program.controls));
       }
