@@ -1,5 +1,6 @@
 // The vertex clean-up buttons "rm unu ver" and "Rm red ver" and the teaset button "bezier
-// sr.", clicked on the panel.
+// sr.", clicked on the panel; a vertex drag ended by the commands that replace or renumber
+// the vertices.
 
 #include <gtest/gtest.h>
 
@@ -122,12 +123,15 @@ TEST_F(CleanupCommandsTest, BezierSurfaceBuildsTheTeasetAndOffRebuildsTheCurrent
   EXPECT_TRUE(runLoopPass(program, platform, exitCode));
 }
 
-TEST_F(CleanupCommandsTest, CommandsThatRenumberTheVerticesDropAVertexDragInProgress) {
+TEST_F(CleanupCommandsTest, CommandsThatReplaceOrRenumberTheVerticesEndAVertexDrag) {
   // A press on a vertex marker, then the hotkey of a command while the button is held: the
   // vertices are renumbered or replaced, so the dragged index would name another vertex at
   // the release. The drag ends with the command instead, and the release moves nothing.
-  for (const uint16_t hotkey : {uint16_t{'H'}, uint16_t{'B'}, uint16_t{kKeyF2}}) {
-    SCOPED_TRACE(::testing::Message() << "hotkey " << hotkey);
+  // "rm unu ver", "bezier sr." to "pot", "cur object" to "hrt", "Long pipe" to "edit" and
+  // then "calc".
+  const std::vector<uint16_t> hotkeys[] = {{'H'}, {'B'}, {kKeyF2}, {'P', 'P'}};
+  for (const std::vector<uint16_t>& keys : hotkeys) {
+    SCOPED_TRACE(::testing::Message() << "first hotkey " << keys[0]);
     program.mesh = makeMesh({{5, 5, 5}, {-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, {0.5f, 0.5f, 0.5f}},
                             {{1, 2, 3}, {2, 4, 3}});
     refreshMesh(program.mesh, currentTexMapping(program.controls));
@@ -138,7 +142,7 @@ TEST_F(CleanupCommandsTest, CommandsThatRenumberTheVerticesDropAVertexDragInProg
     const int x = static_cast<int>(std::nearbyint(s.x)), y = static_cast<int>(std::nearbyint(s.y));
     send(mouse(MessageKind::LeftDown, x + 1, y + 30));
     ASSERT_EQ(program.editDrag.draggedVertex, 4);
-    pressKey(hotkey);
+    for (const uint16_t code : keys) pressKey(code);
     EXPECT_FALSE(editDragActive(program.editDrag));
     ASSERT_GE(program.mesh.vertexCount, 4);
     const std::vector<Vector3f> before(program.mesh.positions.begin(),
