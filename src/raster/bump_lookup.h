@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "raster/conventions.h"
+#include "raster/coord_walk.h"
 #include "raster/depth.h"
 #include "raster/simd.h"
 
@@ -176,20 +177,5 @@ inline void storeWhereDepthPasses(uint32_t* view, DepthEntry* depth, Int32x4 pix
   maskedStore4(view, pixels, pass);
   maskedStoreIntegerDepth4(depth, z, pass);
 }
-
-// Lane-wise a + b * k (wrapping), for the whole-row and whole-pixel advances; SSE3 has no
-// 32-bit lane product.
-inline Int32x4 addMultiple4(Int32x4 a, Int32x4 b, int32_t k) {
-  const uint32_t m = static_cast<uint32_t>(k);
-  return add4(a, int4(static_cast<int32_t>(static_cast<uint32_t>(int32Lane<0>(b)) * m),
-                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<1>(b)) * m),
-                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<2>(b)) * m),
-                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<3>(b)) * m)));
-}
-
-// Steps computed in single precision are rounded to nearest (ties to even) and saturated to
-// the 32-bit range.
-constexpr float kStepLow = -2147483648.0f;
-constexpr float kStepHigh = 2147483520.0f;  // the largest float below 2^31
 
 }  // namespace karvex

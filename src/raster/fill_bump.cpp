@@ -13,85 +13,17 @@
 
 #include "raster/fill_bump.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "raster/bump_lookup.h"
+#include "raster/coord_walk.h"
 #include "raster/simd.h"
-#include "raster/span_divide.h"
 #include "raster/triangle_rows.h"
 
 namespace karvex {
 namespace {
 
-// Per-row step of a 16-bit value going from a to b over dy >= 0 rows: ((b - a) * 256) / dy
-// truncated, 0 when dy is 0. The scaled difference stays below 2^25, where the table
-// quotient is the division.
-inline Fixed8 edgeStep(int32_t a, int32_t b, int32_t dy) {
-  return dy > 0 ? spanQuotient((b - a) * 256, dy) : 0;
-}
-
-// One vertex as the walk sees it: position, depth and the coordinates (ut, vt, ue, ve).
-struct BumpVertex {
-  int32_t x, y, z;
-  int32_t ut, vt, ue, ve;
-};
-
-// One edge at its current row: x and depth (Fixed8) with their truncated steps, and the
-// coordinate lanes (Fixed8) with their rounded steps.
-struct BumpEdge {
-  Fixed8 x, z, dx, dz;
-  Int32x4 coords, dcoords;
-};
-
-// The edge from a to b (a.y <= b.y) at a's row.
-inline BumpEdge bumpEdge(const BumpVertex& a, const BumpVertex& b) {
-  const int32_t dy = b.y - a.y;
-  BumpEdge e;
-  e.dx = edgeStep(a.x, b.x, dy);
-  e.dz = edgeStep(a.z, b.z, dy);
-  e.x = a.x * 256;
-  e.z = a.z * 256;
-  e.coords = int4(a.ut * 256, a.vt * 256, a.ue * 256, a.ve * 256);
-  if (dy > 0) {
-    // Differences of 16-bit values times 255 stay below 2^24: exact in single precision.
-    const Int32x4 difference = int4(b.ut - a.ut, b.vt - a.vt, b.ue - a.ue, b.ve - a.ve);
-    const float reciprocal = 1.0f / static_cast<float>(dy);
-    e.dcoords = roundClamped4(
-        mul4(mul4(toFloat4(difference), splatFloat4(255.0f)), splatFloat4(reciprocal)), kStepLow,
-        kStepHigh);
-  } else {
-    e.dcoords = splat4(0);
-  }
-  return e;
-}
-
-// The edge rows rows further down: the value the row-by-row walk reaches there. rows never
-// exceeds the height, so x and depth stay inside the edge's range and the coordinates within
-// half a unit per row of it.
-inline BumpEdge advancedEdge(BumpEdge e, int32_t rows) {
-  if (rows == 0) return e;
-  e.x += rows * e.dx;
-  e.z += rows * e.dz;
-  e.coords = addMultiple4(e.coords, e.dcoords, rows);
-  return e;
-}
-
-inline void stepEdge(BumpEdge& e) {
-  e.x += e.dx;
-  e.z += e.dz;
-  e.coords = add4(e.coords, e.dcoords);
-}
-
-// One end of a row: x in whole pixels, depth as Fixed8 and the coordinate lanes.
-struct BumpEnd {
-  int32_t x;
-  Fixed8 z;
-  Int32x4 coords;
-};
-
-inline BumpEnd rowEnd(const BumpEdge& e) { return {e.x >> kEdgeFractionBits, e.z, e.coords}; }
 
 // Four pixels: their candidate depths and their four coordinates, one vector each.
 struct BumpGroup {
@@ -113,35 +45,18 @@ struct BumpGroup {
 // Interpolants: depth (Fixed8, scalar) in steps of (zr - zl) / (xr - xl) truncated, and the
 // four coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in
 // single precision; columns xl <= x < xr after clipping to 0..width.
-// The ends come by reference and are read field by field, so no copy is read back as wider
-// words than were stored.
-inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const BumpEnd& a,
-                          const BumpEnd& b, const uint8_t* bumpMap, const uint32_t* environmentMap,
+inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEnd& a,
+                          const CoordEnd& b, const uint8_t* bumpMap, const uint32_t* environmentMap,
                           int width) {
-  if (a.x == b.x) return;
-  const bool aLeft = a.x < b.x;
-  const BumpEnd& l = aLeft ? a : b;
-  const BumpEnd& r = aLeft ? b : a;
-  int32_t xl = l.x;
-  const int32_t xrEnd = r.x;
-  if (xl >= width || xrEnd <= 0) return;
-  const int32_t n = xrEnd - xl;
-  // Edge depths lie between their vertices' values: the difference is below 2^25 and the
-  // table quotient is the truncated division.
-  const Fixed8 dz = spanQuotient(r.z - l.z, n);
-  Int32x4 coords = l.coords;
-  const Int32x4 difference = sub4(r.coords, coords);
-  const Int32x4 step = roundClamped4(div4(toFloat4(difference), splatFloat4(static_cast<float>(n))),
-                                     kStepLow, kStepHigh);
-  Fixed8 z = l.z;
-  if (xl < 0) {
-    z += dz * -xl;
-    coords = addMultiple4(coords, step, -xl);
-    xl = 0;
-  }
-  int32_t count = std::min(xrEnd, width) - xl;
-  uint32_t* view = viewRow + xl;
-  DepthEntry* depth = depthRow + xl;
+  CoordSpan span;
+  if (!clippedCoordSpan(a, b, width, span)) return;
+  const Fixed8 dz = span.dz;
+  const Int32x4 step = span.step;
+  Int32x4 coords = span.coords;
+  Fixed8 z = span.z;
+  int32_t count = span.count;
+  uint32_t* view = viewRow + span.left;
+  DepthEntry* depth = depthRow + span.left;
   if (count < 4) {
     for (; count > 0; --count, ++view, ++depth) {
       if (z < depth->integer()) {
@@ -181,7 +96,7 @@ inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const BumpEnd
 }
 
 // Rows of one part of the triangle, between two edges that are already at rows.from.
-inline void bumpRows(RowRange rows, BumpEdge longEdge, BumpEdge shortEdge, const uint8_t* bumpMap,
+inline void bumpRows(RowRange rows, CoordEdge longEdge, CoordEdge shortEdge, const uint8_t* bumpMap,
                      const uint32_t* environmentMap, const SpanTarget& target) {
   const ptrdiff_t stride = target.width;
   uint32_t* viewRow = target.view + rows.from * stride;
@@ -202,8 +117,8 @@ void drawBumpSpan(int32_t y, const BumpSpanEnd& a, const BumpSpanEnd& b, const u
                   const uint32_t* environmentMap, RasterBand band, const SpanTarget& target) {
   if (y < band.top || y >= band.bottom) return;
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
-  const BumpEnd l{a.x, a.z, int4(a.ut, a.vt, a.ue, a.ve)};
-  const BumpEnd r{b.x, b.z, int4(b.ut, b.vt, b.ue, b.ve)};
+  const CoordEnd l{a.x, a.z, int4(a.ut, a.vt, a.ue, a.ve)};
+  const CoordEnd r{b.x, b.z, int4(b.ut, b.vt, b.ue, b.ve)};
   bumpSpanInRow(target.view + row, target.depth + row, l, r, bumpMap, environmentMap,
                 target.width);
 }
@@ -214,24 +129,24 @@ void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3]
   if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
   const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
   auto vertex = [&](int i) {
-    return BumpVertex{vertices[i].x,  vertices[i].y,  vertices[i].depth, texCoords[i].u,
+    return CoordVertex{vertices[i].x,  vertices[i].y,  vertices[i].depth, texCoords[i].u,
                       texCoords[i].v, envCoords[i].u, envCoords[i].v};
   };
-  const BumpVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
+  const CoordVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
 
   // Rows outside the band are not walked: each part starts its edges at its first row
   // inside the band. The long edge runs on from the upper part into the lower one.
   // The long edge's steps serve both parts.
-  const BumpEdge longEdge = bumpEdge(v0, v2);
+  const CoordEdge longEdge = coordEdge(v0, v2);
   const RowRange upper = rowsInBand(v0.y, v1.y, band);
   if (!upper.empty()) {
     bumpRows(upper, advancedEdge(longEdge, upper.from - v0.y),
-             advancedEdge(bumpEdge(v0, v1), upper.from - v0.y), bumpMap, environmentMap, target);
+             advancedEdge(coordEdge(v0, v1), upper.from - v0.y), bumpMap, environmentMap, target);
   }
   const RowRange lower = rowsInBand(v1.y, v2.y, band);
   if (!lower.empty()) {
     bumpRows(lower, advancedEdge(longEdge, lower.from - v0.y),
-             advancedEdge(bumpEdge(v1, v2), lower.from - v1.y), bumpMap, environmentMap, target);
+             advancedEdge(coordEdge(v1, v2), lower.from - v1.y), bumpMap, environmentMap, target);
   }
 }
 

@@ -12,93 +12,15 @@
 
 #include "raster/fill_env_texture.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
+#include "raster/coord_walk.h"
 #include "raster/simd.h"
-#include "raster/span_divide.h"
 #include "raster/triangle_rows.h"
 
 namespace karvex {
 namespace {
-
-// Steps computed in single precision are rounded to nearest (ties to even) and saturated to
-// the 32-bit range; with 16-bit coordinates they stay far inside it.
-constexpr float kStepLow = -2147483648.0f;
-constexpr float kStepHigh = 2147483520.0f;  // the largest float below 2^31
-
-// Per-row step of a 16-bit value going from a to b over dy >= 0 rows: ((b - a) * 256) / dy
-// truncated, 0 when dy is 0. The scaled difference stays below 2^25, where the table
-// quotient is the division.
-inline Fixed8 edgeStep(int32_t a, int32_t b, int32_t dy) {
-  return dy > 0 ? spanQuotient((b - a) * 256, dy) : 0;
-}
-
-// Lane-wise a + b * k (wrapping), for the whole-row and whole-pixel advances; SSE3 has no
-// 32-bit lane product.
-inline Int32x4 addMultiple4(Int32x4 a, Int32x4 b, int32_t k) {
-  const uint32_t m = static_cast<uint32_t>(k);
-  return add4(a, int4(static_cast<int32_t>(static_cast<uint32_t>(int32Lane<0>(b)) * m),
-                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<1>(b)) * m),
-                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<2>(b)) * m),
-                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<3>(b)) * m)));
-}
-
-// One vertex as the walk sees it: position, depth and the coordinates (ut, vt, ue, ve).
-struct EnvTextureVertex {
-  int32_t x, y, z;
-  int32_t ut, vt, ue, ve;
-};
-
-// One edge at its current row: x and depth (Fixed8) with their truncated steps, and the
-// coordinate lanes (Fixed8) with their rounded steps.
-struct EnvTextureEdge {
-  Fixed8 x, z, dx, dz;
-  Int32x4 coords, dcoords;
-};
-
-// The edge from a to b (a.y <= b.y), rows rows below a: the value the row-by-row walk
-// reaches there. rows never exceeds the height, so x and depth stay inside the edge's
-// range and the coordinates within half a unit per row of it.
-inline EnvTextureEdge envTextureEdge(const EnvTextureVertex& a, const EnvTextureVertex& b,
-                                     int32_t rows) {
-  const int32_t dy = b.y - a.y;
-  EnvTextureEdge e;
-  e.dx = edgeStep(a.x, b.x, dy);
-  e.dz = edgeStep(a.z, b.z, dy);
-  e.x = a.x * 256 + rows * e.dx;
-  e.z = a.z * 256 + rows * e.dz;
-  const Int32x4 start = int4(a.ut * 256, a.vt * 256, a.ue * 256, a.ve * 256);
-  if (dy > 0) {
-    // Differences of 16-bit values times 255 stay below 2^24: exact in single precision.
-    const Int32x4 difference = int4(b.ut - a.ut, b.vt - a.vt, b.ue - a.ue, b.ve - a.ve);
-    const float reciprocal = 1.0f / static_cast<float>(dy);
-    e.dcoords = roundClamped4(
-        mul4(mul4(toFloat4(difference), splatFloat4(255.0f)), splatFloat4(reciprocal)), kStepLow,
-        kStepHigh);
-  } else {
-    e.dcoords = splat4(0);
-  }
-  e.coords = addMultiple4(start, e.dcoords, rows);
-  return e;
-}
-
-inline void stepEdge(EnvTextureEdge& e) {
-  e.x += e.dx;
-  e.z += e.dz;
-  e.coords = add4(e.coords, e.dcoords);
-}
-
-// One end of a row: x in whole pixels, depth as Fixed8 and the coordinate lanes.
-struct EnvEnd {
-  int32_t x;
-  Fixed8 z;
-  Int32x4 coords;
-};
-
-inline EnvEnd rowEnd(const EnvTextureEdge& e) { return {e.x >> kEdgeFractionBits, e.z, e.coords}; }
 
 // The wrapped map indices of both coordinate pairs at once: lanes (ut, vt, ue, ve) give
 // ((vt >> 8) * 512 + (ut >> 8)) & 0x3FFFF in lane 0 and the same of ue, ve in lane 2.
@@ -153,35 +75,18 @@ inline void envGroupOfFour(uint32_t* view, DepthEntry* depth, const EnvGroup& g,
 // Interpolants: depth (Fixed8, scalar) in steps of (zr - zl) / (xr - xl) truncated, and the
 // four coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in
 // single precision; columns xl <= x < xr after clipping to 0..width.
-// The ends come by reference and are read field by field, so no copy is read back as wider
-// words than were stored.
-inline void envTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const EnvEnd& a,
-                                const EnvEnd& b, const uint32_t* environmentMap,
+inline void envTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEnd& a,
+                                const CoordEnd& b, const uint32_t* environmentMap,
                                 const uint32_t* texture, int width) {
-  if (a.x == b.x) return;
-  const bool aLeft = a.x < b.x;
-  const EnvEnd& l = aLeft ? a : b;
-  const EnvEnd& r = aLeft ? b : a;
-  int32_t xl = l.x;
-  const int32_t xrEnd = r.x;
-  if (xl >= width || xrEnd <= 0) return;
-  const int32_t n = xrEnd - xl;
-  // Edge depths lie between their vertices' values: the difference is below 2^25 and the
-  // table quotient is the truncated division.
-  const Fixed8 dz = spanQuotient(r.z - l.z, n);
-  Int32x4 coords = l.coords;
-  const Int32x4 difference = sub4(r.coords, coords);
-  const Int32x4 step = roundClamped4(div4(toFloat4(difference), splatFloat4(static_cast<float>(n))),
-                                     kStepLow, kStepHigh);
-  Fixed8 z = l.z;
-  if (xl < 0) {
-    z += dz * -xl;
-    coords = addMultiple4(coords, step, -xl);
-    xl = 0;
-  }
-  int32_t count = std::min(xrEnd, width) - xl;
-  uint32_t* view = viewRow + xl;
-  DepthEntry* depth = depthRow + xl;
+  CoordSpan span;
+  if (!clippedCoordSpan(a, b, width, span)) return;
+  const Fixed8 dz = span.dz;
+  const Int32x4 step = span.step;
+  Int32x4 coords = span.coords;
+  Fixed8 z = span.z;
+  int32_t count = span.count;
+  uint32_t* view = viewRow + span.left;
+  DepthEntry* depth = depthRow + span.left;
   if (count < 4) {
     for (; count > 0; --count, ++view, ++depth) {
       if (z < depth->integer()) {
@@ -223,7 +128,7 @@ inline void envTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const E
 }
 
 // Rows of one part of the triangle, between two edges that are already at rows.from.
-inline void envTextureRows(RowRange rows, EnvTextureEdge longEdge, EnvTextureEdge shortEdge,
+inline void envTextureRows(RowRange rows, CoordEdge longEdge, CoordEdge shortEdge,
                            const uint32_t* environmentMap, const uint32_t* texture,
                            const SpanTarget& target) {
   const ptrdiff_t stride = target.width;
@@ -246,8 +151,8 @@ void drawEnvTextureSpan(int32_t y, const EnvTextureSpanEnd& a, const EnvTextureS
                         const SpanTarget& target) {
   if (y < band.top || y >= band.bottom) return;
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
-  const EnvEnd l{a.x, a.z, int4(a.ut, a.vt, a.ue, a.ve)};
-  const EnvEnd r{b.x, b.z, int4(b.ut, b.vt, b.ue, b.ve)};
+  const CoordEnd l{a.x, a.z, int4(a.ut, a.vt, a.ue, a.ve)};
+  const CoordEnd r{b.x, b.z, int4(b.ut, b.vt, b.ue, b.ve)};
   envTextureSpanInRow(target.view + row, target.depth + row, l, r, environmentMap, texture,
                       target.width);
 }
@@ -259,23 +164,26 @@ void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoo
   if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
   const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
   auto vertex = [&](int i) {
-    return EnvTextureVertex{vertices[i].x,  vertices[i].y,  vertices[i].depth, texCoords[i].u,
+    return CoordVertex{vertices[i].x,  vertices[i].y,  vertices[i].depth, texCoords[i].u,
                             texCoords[i].v, envCoords[i].u, envCoords[i].v};
   };
-  const EnvTextureVertex v0 = vertex(order.first), v1 = vertex(order.middle),
+  const CoordVertex v0 = vertex(order.first), v1 = vertex(order.middle),
                          v2 = vertex(order.last);
 
   // Rows outside the band are not walked: each part starts its edges at its first row
   // inside the band. The long edge runs on from the upper part into the lower one.
+  const CoordEdge longEdge = coordEdge(v0, v2);
   const RowRange upper = rowsInBand(v0.y, v1.y, band);
   if (!upper.empty()) {
-    envTextureRows(upper, envTextureEdge(v0, v2, upper.from - v0.y),
-                   envTextureEdge(v0, v1, upper.from - v0.y), environmentMap, texture, target);
+    envTextureRows(upper, advancedEdge(longEdge, upper.from - v0.y),
+                   advancedEdge(coordEdge(v0, v1), upper.from - v0.y), environmentMap, texture,
+                   target);
   }
   const RowRange lower = rowsInBand(v1.y, v2.y, band);
   if (!lower.empty()) {
-    envTextureRows(lower, envTextureEdge(v0, v2, lower.from - v0.y),
-                   envTextureEdge(v1, v2, lower.from - v1.y), environmentMap, texture, target);
+    envTextureRows(lower, advancedEdge(longEdge, lower.from - v0.y),
+                   advancedEdge(coordEdge(v1, v2), lower.from - v1.y), environmentMap, texture,
+                   target);
   }
 }
 
