@@ -174,12 +174,9 @@ void countCoverageInBand(const RasterScene& scene, const FragmentListTarget& tar
   // The whole-view pass's frame with the rows and faces that cannot reach the band left
   // out. A coverage row has nothing to step, so clipping it to the band's columns counts
   // exactly the band's pixels of the whole-view row.
-  SpanFrame frame = spanFrame(SpanKind::CoveragePass, band, target.width, height);
-  frame.firstRow = std::max<int32_t>(frame.firstRow, band.top);
-  frame.endRow = std::min<int32_t>(frame.endRow, band.bottom);
+  SpanFrame frame = wholeViewPassInBand(SpanKind::CoveragePass, band, target.width, height);
   frame.leftLimit = band.left;
   frame.rightLimit = frame.rightLimitAfterLeftEdge = band.right;
-  frame.rejectsOutsideBand = true;
   walkFacesC(scene, frame,
              [&](int32_t y, int32_t xa, const AttributesC& a, int32_t xb, const AttributesC& b) {
                coverageSpan(y, xa, a, xb, b, frame, target);

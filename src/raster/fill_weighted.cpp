@@ -190,8 +190,7 @@ void drawFourNearestDepthSpan(int32_t y, int32_t xa, const AttributesD& a, int32
 }
 
 void drawFourNearestDepths(const RasterScene& scene, const RasterTarget& target) {
-  const RasterBand whole{0, static_cast<int16_t>(target.height), 0,
-                         static_cast<int16_t>(target.width)};
+  const RasterBand whole = wholeViewBand(target.width, target.height);
   const SpanFrame frame = spanFrame(SpanKind::DepthPrePass, whole, target.width, target.height);
   const SpanTarget spans = target.spans();
   walkFacesD(scene, frame,
@@ -202,11 +201,8 @@ void drawFourNearestDepths(const RasterScene& scene, const RasterTarget& target)
 
 void drawFourNearestDepthsInBand(const RasterScene& scene, const RasterTarget& target,
                                  RasterBand band) {
-  // The whole-view pass's frame, with the rows and faces that cannot reach the band left out.
-  SpanFrame frame = spanFrame(SpanKind::DepthPrePass, band, target.width, target.height);
-  frame.firstRow = std::max<int32_t>(frame.firstRow, band.top);
-  frame.endRow = std::min<int32_t>(frame.endRow, band.bottom);
-  frame.rejectsOutsideBand = true;
+  const SpanFrame frame =
+      wholeViewPassInBand(SpanKind::DepthPrePass, band, target.width, target.height);
   const SpanTarget spans = target.spans();
   walkFacesD(scene, frame,
              [&](int32_t y, int32_t xa, const AttributesD& a, int32_t xb, const AttributesD& b) {

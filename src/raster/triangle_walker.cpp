@@ -22,4 +22,12 @@ SpanFrame spanFrame(SpanKind kind, RasterBand band, int viewWidth, int viewHeigh
   return {band, top, bottom, band.left, band.right, band.right, true, false};
 }
 
+SpanFrame wholeViewPassInBand(SpanKind kind, RasterBand band, int viewWidth, int viewHeight) {
+  SpanFrame frame = spanFrame(kind, band, viewWidth, viewHeight);
+  frame.firstRow = std::max<int32_t>(frame.firstRow, band.top);
+  frame.endRow = std::min<int32_t>(frame.endRow, band.bottom);
+  frame.rejectsOutsideBand = true;
+  return frame;
+}
+
 }  // namespace karvex

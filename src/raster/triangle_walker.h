@@ -117,6 +117,16 @@ struct SpanFrame {
 // a band, the band is the whole view).
 SpanFrame spanFrame(SpanKind kind, RasterBand band, int viewWidth, int viewHeight);
 
+// The frame of a whole-view pass (a depth pre-pass, the coverage count) run for one band
+// only: the rows and faces that cannot reach the band are left out, every span keeps the
+// whole-view pass's limits and arithmetic.
+SpanFrame wholeViewPassInBand(SpanKind kind, RasterBand band, int viewWidth, int viewHeight);
+
+// The whole view as one band.
+inline RasterBand wholeViewBand(int viewWidth, int viewHeight) {
+  return {0, static_cast<int16_t>(viewHeight), 0, static_cast<int16_t>(viewWidth)};
+}
+
 // The frame's triangle rejections, on the vertex columns and rows.
 inline bool walkerSkipsTriangle(const SpanFrame& frame, const int16_t x[3], const int16_t y[3]) {
   if (frame.rejectsOutsideBand) {
