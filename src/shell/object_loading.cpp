@@ -155,6 +155,8 @@ bool loadObjectFile(Program& program, Platform& platform, LoadMode mode) {
   }
 
   shell.objectFile = std::move(image);
+  // A vertex drag held through the load would name another vertex at its release.
+  program.editDrag = EditDrag{};
   platform.requestRepaint();
   return true;
 }

@@ -1,6 +1,6 @@
 // The vertex clean-up buttons "rm unu ver" and "Rm red ver" and the teaset button "bezier
-// sr.", clicked on the panel; a vertex drag ended by the commands that replace or renumber
-// the vertices.
+// sr.", clicked on the panel; a vertex drag ended by the commands and the loads that replace
+// or renumber the vertices.
 
 #include <gtest/gtest.h>
 
@@ -128,10 +128,11 @@ TEST_F(CleanupCommandsTest, CommandsThatReplaceOrRenumberTheVerticesEndAVertexDr
   // vertices are renumbered or replaced, so the dragged index would name another vertex at
   // the release. The drag ends with the command instead, and the release moves nothing.
   // "rm unu ver", "bezier sr." to "pot", "cur object" to "hrt", "Long pipe" to "edit" and
-  // then "calc".
-  const std::vector<uint16_t> hotkeys[] = {{'H'}, {'B'}, {kKeyF2}, {'P', 'P'}};
+  // then "calc", and keys N and M, which open an object in place of the mesh or merge one.
+  const std::vector<uint16_t> hotkeys[] = {{'H'}, {'B'}, {kKeyF2}, {'P', 'P'}, {'N'}, {'M'}};
   for (const std::vector<uint16_t>& keys : hotkeys) {
     SCOPED_TRACE(::testing::Message() << "first hotkey " << keys[0]);
+    platform.dialogAnswers = {objectPath};
     program.mesh = makeMesh({{5, 5, 5}, {-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, {0.5f, 0.5f, 0.5f}},
                             {{1, 2, 3}, {2, 4, 3}});
     refreshMesh(program.mesh, currentTexMapping(program.controls));
