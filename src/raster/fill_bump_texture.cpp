@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "raster/bump_lookup.h"
+#include "raster/mode_inputs.h"
 #include "raster/simd.h"
 #include "raster/triangle_rows.h"
 
@@ -264,12 +265,10 @@ void drawBumpTextureFaces(const RasterScene& scene, const RasterTarget& target, 
     const FaceIndices face = faces[f];
     const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
     if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
-    const TexCoord t[3] = {texCoords[face.a], texCoords[face.b], texCoords[face.c]};
-    const EnvCoord e[3] = {toEnvCoord(normals[face.a]), toEnvCoord(normals[face.b]),
-                           toEnvCoord(normals[face.c])};
     // The texture coordinates serve twice: for the bump lookups and for the colour.
-    const MapCoord tex[3] = {{t[0].u, t[0].v}, {t[1].u, t[1].v}, {t[2].u, t[2].v}};
-    const MapCoord env[3] = {{e[0].u, e[0].v}, {e[1].u, e[1].v}, {e[2].u, e[2].v}};
+    MapCoord tex[3], env[3];
+    faceTexCoords(texCoords, face, tex);
+    faceEnvCoords(normals, face, env);
     fillBumpTextureTriangle(points, tex, env, tex, band, scene.bumpMap, scene.environmentMap,
                             scene.textureImage, spans);
   }

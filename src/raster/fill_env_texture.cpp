@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "raster/coord_walk.h"
+#include "raster/mode_inputs.h"
 #include "raster/simd.h"
 #include "raster/triangle_rows.h"
 
@@ -165,10 +166,9 @@ void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoo
   const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
   auto vertex = [&](int i) {
     return CoordVertex{vertices[i].x,  vertices[i].y,  vertices[i].depth, texCoords[i].u,
-                            texCoords[i].v, envCoords[i].u, envCoords[i].v};
+                       texCoords[i].v, envCoords[i].u, envCoords[i].v};
   };
-  const CoordVertex v0 = vertex(order.first), v1 = vertex(order.middle),
-                         v2 = vertex(order.last);
+  const CoordVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
 
   // Rows outside the band are not walked: each part starts its edges at its first row
   // inside the band. The long edge runs on from the upper part into the lower one.
@@ -199,11 +199,9 @@ void drawEnvTextureFaces(const RasterScene& scene, const RasterTarget& target, R
     const FaceIndices face = faces[f];
     const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
     if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
-    const TexCoord t[3] = {texCoords[face.a], texCoords[face.b], texCoords[face.c]};
-    const EnvCoord e[3] = {toEnvCoord(normals[face.a]), toEnvCoord(normals[face.b]),
-                           toEnvCoord(normals[face.c])};
-    const MapCoord tex[3] = {{t[0].u, t[0].v}, {t[1].u, t[1].v}, {t[2].u, t[2].v}};
-    const MapCoord env[3] = {{e[0].u, e[0].v}, {e[1].u, e[1].v}, {e[2].u, e[2].v}};
+    MapCoord tex[3], env[3];
+    faceTexCoords(texCoords, face, tex);
+    faceEnvCoords(normals, face, env);
     fillEnvTextureTriangle(points, tex, env, band, scene.environmentMap, scene.textureImage, spans);
   }
 }

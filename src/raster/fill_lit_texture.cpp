@@ -277,8 +277,8 @@ void drawLitTextureFaces(const RasterScene& scene, const RasterTarget& target, R
     const LightColour light[3] = {lightColourOf(vertexLightTexel(normals[face.a], scene.lightMap)),
                                   lightColourOf(vertexLightTexel(normals[face.b], scene.lightMap)),
                                   lightColourOf(vertexLightTexel(normals[face.c], scene.lightMap))};
-    const TexCoord t[3] = {texCoords[face.a], texCoords[face.b], texCoords[face.c]};
-    const MapCoord coords[3] = {{t[0].u, t[0].v}, {t[1].u, t[1].v}, {t[2].u, t[2].v}};
+    MapCoord coords[3];
+    faceTexCoords(texCoords, face, coords);
     fillLitTextureTriangle(points, light, coords, band, scene.textureImage, spans);
   }
 }

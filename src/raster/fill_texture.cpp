@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "raster/mode_inputs.h"
 #include "raster/simd.h"
 #include "raster/span_divide.h"
 #include "raster/triangle_rows.h"
@@ -212,9 +213,8 @@ void drawEnvironmentMappedFaces(const RasterScene& scene, const RasterTarget& ta
     const FaceIndices face = faces[f];
     const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
     if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
-    const EnvCoord e[3] = {toEnvCoord(normals[face.a]), toEnvCoord(normals[face.b]),
-                           toEnvCoord(normals[face.c])};
-    const MapCoord coords[3] = {{e[0].u, e[0].v}, {e[1].u, e[1].v}, {e[2].u, e[2].v}};
+    MapCoord coords[3];
+    faceEnvCoords(normals, face, coords);
     fillTexturedTriangle(points, coords, band, scene.environmentMap, spans);
   }
 }
@@ -229,8 +229,8 @@ void drawTextureMappedFaces(const RasterScene& scene, const RasterTarget& target
   for (uint32_t f = 0; f < faceCount; ++f) {
     const FaceIndices face = faces[f];
     const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
-    const TexCoord t[3] = {texCoords[face.a], texCoords[face.b], texCoords[face.c]};
-    const MapCoord coords[3] = {{t[0].u, t[0].v}, {t[1].u, t[1].v}, {t[2].u, t[2].v}};
+    MapCoord coords[3];
+    faceTexCoords(texCoords, face, coords);
     fillTexturedTriangle(points, coords, band, scene.textureImage, spans);
   }
 }

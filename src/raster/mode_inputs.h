@@ -1,12 +1,14 @@
 #pragma once
 // Inputs that the draw entries compute from the geometry stage's output before they call a
-// filler: the face colour of the flat modes, the light colour of a vertex and the spot-light
-// colours of the shadow mode's vertices.
+// filler: the face colour of the flat modes, a face's map coordinates, the light colour of a
+// vertex and the spot-light colours of the shadow mode's vertices.
 
 #include <cstdint>
 
 #include "maps/lights.h"
+#include "mesh/mesh.h"
 #include "mesh/vector_math.h"
+#include "raster/conventions.h"
 
 namespace karvex {
 
@@ -15,6 +17,19 @@ namespace karvex {
 // of the three view normals, with byte 3 set to 0xFF. The coordinates are clamped to
 // 0..511 (NaN gives 0): averages of non-unit normals can lie outside the map.
 uint32_t faceColour(Vector3f n0, Vector3f n1, Vector3f n2, const uint32_t* lightMap);
+
+// A face's texture coordinates at its vertices a, b and c, as map coordinates.
+inline void faceTexCoords(const TexCoord* texCoords, FaceIndices face, MapCoord out[3]) {
+  const TexCoord t[3] = {texCoords[face.a], texCoords[face.b], texCoords[face.c]};
+  for (int k = 0; k < 3; ++k) out[k] = {t[k].u, t[k].v};
+}
+
+// The EnvCoords of a face's view normals at its vertices a, b and c, as map coordinates.
+inline void faceEnvCoords(const Vector3f* viewNormals, FaceIndices face, MapCoord out[3]) {
+  const EnvCoord e[3] = {toEnvCoord(viewNormals[face.a]), toEnvCoord(viewNormals[face.b]),
+                         toEnvCoord(viewNormals[face.c])};
+  for (int k = 0; k < 3; ++k) out[k] = {e[k].u, e[k].v};
+}
 
 // The light colour of a vertex: the LightMap texel at the EnvCoord of its view normal
 // (column from x, row from y), all four bytes; callers take bytes 0, 1 and 2. The
