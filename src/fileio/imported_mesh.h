@@ -3,8 +3,10 @@
 // indices, before it is fitted into the program's 16-bit mesh.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "fileio/load_failure.h"
 #include "mesh/vector_math.h"
 
 namespace karvex {
@@ -51,6 +53,17 @@ inline bool indicesInRange(const ImportedMesh& mesh) {
   for (const uint32_t index : mesh.triangles) {
     if (index >= count) return false;
   }
+  return true;
+}
+
+// Hands a finished read over as the reader's result; a read without a vertex or without a
+// triangle is refused as an empty object instead, leaving mesh as it was.
+inline bool takeReadMesh(ImportedMesh& read, ImportedMesh& mesh, LoadFailure* failure) {
+  if (read.positions.empty() || read.triangles.empty()) {
+    noteLoadFailure(failure, LoadProblem::EmptyObject);
+    return false;
+  }
+  mesh = std::move(read);
   return true;
 }
 

@@ -476,12 +476,7 @@ bool readGltfMesh(const uint8_t* bytes, size_t size, bool binary, const GltfFile
     noteLoadFailure(failure, LoadProblem::OutOfMemory);
     return false;
   }
-  if (read.positions.empty() || read.triangles.empty()) {
-    noteLoadFailure(failure, LoadProblem::EmptyObject);
-    return false;
-  }
-  mesh = std::move(read);
-  return true;
+  return takeReadMesh(read, mesh, failure);
 }
 
 }  // namespace karvex

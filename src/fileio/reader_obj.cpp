@@ -88,12 +88,7 @@ bool readObjMesh(const uint8_t* bytes, size_t size, ImportedMesh& mesh, LoadFail
   if (!read.triangles.empty() && largestIndex >= read.positions.size()) {
     return damagedAt(failure, begin, largestAt);
   }
-  if (read.positions.empty() || read.triangles.empty()) {
-    noteLoadFailure(failure, LoadProblem::EmptyObject);
-    return false;
-  }
-  mesh = std::move(read);
-  return true;
+  return takeReadMesh(read, mesh, failure);
 }
 
 }  // namespace karvex

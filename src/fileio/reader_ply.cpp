@@ -372,12 +372,7 @@ bool readPlyMesh(const uint8_t* bytes, size_t size, ImportedMesh& mesh, LoadFail
     noteLoadFailure(failure, LoadProblem::Damaged, header.dataOffset);
     return false;
   }
-  if (read.positions.empty() || read.triangles.empty()) {
-    noteLoadFailure(failure, LoadProblem::EmptyObject);
-    return false;
-  }
-  mesh = std::move(read);
-  return true;
+  return takeReadMesh(read, mesh, failure);
 }
 
 }  // namespace karvex

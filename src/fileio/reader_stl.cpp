@@ -158,12 +158,7 @@ bool readStlMesh(const uint8_t* bytes, size_t size, ImportedMesh& mesh, LoadFail
     }
     if (!readAsciiStl(bytes, size, read, failure)) return false;
   }
-  if (read.triangles.empty()) {
-    noteLoadFailure(failure, LoadProblem::EmptyObject);
-    return false;
-  }
-  mesh = std::move(read);
-  return true;
+  return takeReadMesh(read, mesh, failure);  // a triangle brings its vertices
 }
 
 }  // namespace karvex
