@@ -1,7 +1,8 @@
 // fillFlatTriangle on many random triangles over a 1520 by 980 view (scattered, so mostly
-// cache misses), in one whole-view band and in the two half bands of the worker threads; and
-// the mode-1 dispatcher on a coherent grid mesh. The depth buffer is cleared outside the
-// timed part of each iteration.
+// cache misses), in one whole-view band and in the two half bands of the worker threads; the
+// mode-1 dispatcher on a coherent grid mesh; and the depth-peeling shading span at its best
+// (one long row, every buffer in cache), the cost of a fragment's own arithmetic. The depth
+// buffer is cleared outside the timed part of each iteration.
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,10 @@
 
 #include "maps/map_set.h"
 #include "mesh/mesh.h"
+#include "maps/lights.h"
+#include "maps/textures.h"
 #include "raster/conventions.h"
+#include "raster/fill_depth_peeling.h"
 #include "raster/fill_flat.h"
 #include "raster/rasterizer.h"
 
@@ -131,6 +135,45 @@ void BM_RasterizeMeshFlatShading(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * mesh.faceCount);
 }
 BENCHMARK(BM_RasterizeMeshFlatShading)->Arg(8)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// One shading row of 1,024 pixels, each covered twice, drawn as the nearest layer (argument
+// 0: with the highlights) or the second (1: diffuse and ambient only). Every buffer fits in
+// the first two cache levels and every group is whole, so this is the span's floor per
+// fragment.
+void BM_DepthPeelShadingSpan(benchmark::State& state) {
+  constexpr int kRow = 1024;
+  const int layer = static_cast<int>(state.range(0));
+  std::vector<uint32_t> view(2 * kRow, 0), listStart(2 * kRow, kNoFragmentSlots);
+  std::vector<uint8_t> counts(2 * kRow, 0);
+  std::vector<float> store(2 * kRow, kEmptySlot);
+  const float z = 100.0f;
+  for (int x = 0; x < kRow; ++x) {
+    counts[kRow + x] = 2;
+    listStart[kRow + x] = 2 * x;
+    store[2 * x] = layer == 0 ? z : z - 10.0f;
+    store[2 * x + 1] = layer == 0 ? z + 10.0f : z;
+  }
+  LightRig lights = defaultLightRig();
+  normalizeLights(lights);
+  const PixelLightTable table = pixelLightTable(lights.pixelLights);
+  MapSet maps;
+  makeStripeTexture(maps.textureImage.data());
+  const DepthPeelShadingTarget target{counts.data(), listStart.data(), store.data(), view.data(),
+                                      kRow, &table, maps.textureImage.data()};
+  const RasterBand band{0, 2, 0, kRow};
+  const SpanFrame frame = spanFrame(SpanKind::ShadingBelowTop, band, kRow, 2);
+  // A normal turning across the row and texture positions across two thirds of the map.
+  const AttributesNT left{_mm_setr_ps(-0.6f, 0.3f, 0.7f, 0.0f), _mm_setr_ps(10.0f, 40.0f, z, 0.0f)};
+  const AttributesNT right{_mm_setr_ps(0.6f, -0.2f, 0.8f, 0.0f),
+                           _mm_setr_ps(350.0f, 90.0f, z, 0.0f)};
+  for (auto _ : state) {
+    drawDepthPeelSpan(1, 0, left, kRow, right, frame, target);
+    benchmark::DoNotOptimize(view.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRow);
+}
+BENCHMARK(BM_DepthPeelShadingSpan)->ArgName("layer")->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace karvex
