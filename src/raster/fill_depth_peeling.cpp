@@ -51,6 +51,37 @@ inline void insertFragment(float z, float* slots, uint32_t slotCount) {
   slots[k] = z;
 }
 
+// The same insertion into a list of one to four slots, without a search or a branch on the
+// depths: slot j becomes max(slot j - 1, min(z, slot j)), with slot -1 taken as -infinity.
+// In a sorted list that keeps slot j where z is not below it, puts z in the first slot it is
+// below and moves each later slot one place on, the last dropped; a NaN z keeps every slot.
+// Reads four slots (those past the list are later pixels' or unused ones of the band's part
+// of the store, which keeps ten per pixel) and writes only the list's own, so a store never
+// overlaps the next pixel's read.
+inline void insertFragmentShort(float z, float* slots, uint32_t slotCount) {
+  const Float4 old = _mm_loadu_ps(slots);
+  const Float4 before = _mm_or_ps(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(old), 4)),
+                                  _mm_castsi128_ps(_mm_setr_epi32(0xFF800000, 0, 0, 0)));
+  // min(z, slot) is the slot where z is not below it (equal, NaN); max(before, m) is m where
+  // the slot before is not above it.
+  const Float4 listed = _mm_max_ps(before, _mm_min_ps(_mm_set1_ps(z), old));
+  switch (slotCount) {
+    case 1:
+      _mm_store_ss(slots, listed);
+      break;
+    case 2:
+      _mm_storel_pi(reinterpret_cast<__m64*>(slots), listed);
+      break;
+    case 3:
+      _mm_storel_pi(reinterpret_cast<__m64*>(slots), listed);
+      _mm_store_ss(slots + 2, _mm_movehl_ps(listed, listed));
+      break;
+    default:
+      _mm_storeu_ps(slots, listed);
+      break;
+  }
+}
+
 inline void fragmentListSpan(int32_t y, int32_t xa, const AttributesD& a, int32_t xb,
                              const AttributesD& b, const SpanFrame& frame,
                              const FragmentListTarget& target) {
@@ -63,7 +94,13 @@ inline void fragmentListSpan(int32_t y, int32_t xa, const AttributesD& a, int32_
   float z = run.start.z;
   for (int32_t x = 0, n = run.right - run.left; x < n; ++x, z += run.step.z) {
     const uint8_t count = counts[x];
-    if (count != 0) insertFragment(z, store + lists[x], fragmentSlots(count));
+    if (count == 0) continue;
+    const uint32_t slots = fragmentSlots(count);
+    if (slots <= 4) {
+      insertFragmentShort(z, store + lists[x], slots);
+    } else {
+      insertFragment(z, store + lists[x], slots);
+    }
   }
 }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <utility>
@@ -151,6 +153,37 @@ TEST(DepthPeeling, ListsHoldTheNearestDepthsInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(listedDepths(c.count, c.depths), c.slots);
+  }
+}
+
+// The insertion as stated: before the first slot z is below, the later slots moving on.
+std::vector<float> literalList(uint8_t count, const std::vector<float>& depths) {
+  std::vector<float> slots(fragmentSlots(count), kEmptySlot);
+  for (float z : depths) {
+    size_t k = 0;
+    while (k < slots.size() && !(z < slots[k])) ++k;
+    if (k == slots.size()) continue;
+    slots.insert(slots.begin() + static_cast<ptrdiff_t>(k), z);
+    slots.pop_back();
+  }
+  return slots;
+}
+
+TEST(DepthPeeling, ListsMatchTheLiteralInsertionBitForBit) {
+  // Short lists (one to four slots) and longer ones, from depths that repeat, zeros of both
+  // signs, infinities, NaN and the empty-slot value itself.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float pool[] = {3.0f, 3.0f, -2.5f, 0.0f, -0.0f, 1e-30f, 7.0f, -inf, inf,
+                        std::numeric_limits<float>::quiet_NaN(), kEmptySlot, 59999.0f};
+  std::mt19937 random(20261222);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const uint8_t count = static_cast<uint8_t>(1 + random() % 6);
+    std::vector<float> depths(1 + random() % 9);
+    for (float& z : depths) z = pool[random() % std::size(pool)];
+    const std::vector<float> listed = listedDepths(count, depths), literal = literalList(count, depths);
+    ASSERT_EQ(listed.size(), literal.size());
+    ASSERT_EQ(std::memcmp(listed.data(), literal.data(), listed.size() * sizeof(float)), 0)
+        << "trial " << trial << ", count " << int{count};
   }
 }
 
