@@ -239,11 +239,32 @@ uint32_t placeFragmentLists(const FragmentListTarget& target, RasterBand band, u
         }
         continue;
       }
-      for (int32_t k = x; k < x + 16; ++k) {
-        const uint8_t count = counts[k];
-        starts[k] = count == 0 ? kNoFragmentSlots : position;
-        position += fragmentSlots(count);
+      // Sixteen starts at once: the slots of each pixel, min(count, 10), summed across the
+      // bytes (at most 160), less the pixel's own, added to the running position; an
+      // uncovered pixel's start made all ones.
+      const __m128i slots = _mm_min_epu8(c, _mm_set1_epi8(kFragmentLayers));
+      __m128i through = slots;
+      through = _mm_add_epi8(through, _mm_slli_si128(through, 1));
+      through = _mm_add_epi8(through, _mm_slli_si128(through, 2));
+      through = _mm_add_epi8(through, _mm_slli_si128(through, 4));
+      through = _mm_add_epi8(through, _mm_slli_si128(through, 8));
+      const __m128i before = _mm_sub_epi8(through, slots);
+      const __m128i uncovered = _mm_cmpeq_epi8(c, zero);
+      const __m128i base = _mm_set1_epi32(static_cast<int32_t>(position));
+      const __m128i before16[2] = {_mm_unpacklo_epi8(before, zero), _mm_unpackhi_epi8(before, zero)};
+      const __m128i uncovered16[2] = {_mm_unpacklo_epi8(uncovered, uncovered),
+                                      _mm_unpackhi_epi8(uncovered, uncovered)};
+      for (int half = 0; half < 2; ++half) {
+        const __m128i low = _mm_or_si128(
+            _mm_add_epi32(base, _mm_unpacklo_epi16(before16[half], zero)),
+            _mm_unpacklo_epi16(uncovered16[half], uncovered16[half]));
+        const __m128i high = _mm_or_si128(
+            _mm_add_epi32(base, _mm_unpackhi_epi16(before16[half], zero)),
+            _mm_unpackhi_epi16(uncovered16[half], uncovered16[half]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + x + 8 * half), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + x + 8 * half + 4), high);
       }
+      position += static_cast<uint32_t>(_mm_extract_epi16(through, 7)) >> 8;
     }
     for (; x < columns; ++x) {
       const uint8_t count = counts[x];

@@ -107,6 +107,30 @@ TEST(DepthPeeling, FragmentListsKeepAtMostTenSlotsInElementOrder) {
   EXPECT_EQ(b.listStart[0], kNoFragmentSlots);  // row 0: not in the band, untouched
 }
 
+TEST(DepthPeeling, FragmentListsOfWideBandsAsPlacedOneByOne) {
+  // Rows of 70 columns from column 3 (groups of sixteen and a tail), counts mostly 0, 1, 2
+  // or 10 and up, against the placement pixel by pixel.
+  std::mt19937 random(7211);
+  const uint8_t pool[] = {0, 0, 0, 1, 2, 2, 3, 9, 10, 11, 200, 255};
+  for (int trial = 0; trial < 40; ++trial) {
+    PeelBuffers b(76, 4);
+    for (uint8_t& count : b.counts) count = trial % 5 == 0 ? 0 : pool[random() % std::size(pool)];
+    const RasterBand band{1, 4, 3, 73};
+    const uint32_t first = 17;
+    uint32_t position = first;
+    std::vector<uint32_t> expected(b.listStart);
+    for (int y = band.top; y < band.bottom; ++y) {
+      for (int x = band.left; x < band.right; ++x) {
+        const uint8_t count = b.counts[y * 76 + x];
+        expected[y * 76 + x] = count == 0 ? kNoFragmentSlots : position;
+        position += fragmentSlots(count);
+      }
+    }
+    ASSERT_EQ(placeFragmentLists(b.lists(), band, first), position - first) << trial;
+    ASSERT_EQ(b.listStart, expected) << trial;
+  }
+}
+
 TEST(DepthPeeling, BandSlotRegionsTileTheStore) {
   // Each quadrant's region begins where the one before it ends; the last ends at ten slots
   // per view pixel.
