@@ -131,8 +131,10 @@ inline void glassSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
   }
 }
 
-inline Int32x4 glassTextureColours4(const Float4 normal[3], const Float4 texDepth[4],
-                                    Float4 front, const TexturedShadingTarget& target) {
+// Inlined into the span, so that its vectors stay in registers.
+[[gnu::always_inline]] inline Int32x4 glassTextureColours4(const Float4 normal[3],
+                                                           const Float4 texDepth[4], Float4 front,
+                                                           const TexturedShadingTarget& target) {
   return modulatedPixels4(
       frontLighting16(renormalized({normal[0], normal[1], normal[2]}), front,
                       *target.shading.lights),
@@ -149,25 +151,36 @@ inline void glassTextureSpan(int32_t y, int32_t xa, const AttributesNT& a, int32
   uint32_t* view = buffers.view + start;
   const DepthEntry* depth = buffers.depth + start;
   Float4 normal = run.start.normal, texDepth = run.start.texDepth;
-  for (int32_t n = run.right - run.left; n > 0; n -= 4, view += 4, depth += 4) {
-    // Pixel k of the group has the start plus its steps added one at a time.
+  // The next group's normals and texture-depth lanes (u, v, z, spare); pixel k of a group
+  // has the start plus its steps added one at a time.
+  const auto nextGroup = [&](Float4 nrm[4], Float4 tex[4]) {
     const Float4 n0 = normal, t0 = texDepth;
     const Float4 n1 = _mm_add_ps(n0, run.step.normal), t1 = _mm_add_ps(t0, run.step.texDepth);
     const Float4 n2 = _mm_add_ps(n1, run.step.normal), t2 = _mm_add_ps(t1, run.step.texDepth);
     const Float4 n3 = _mm_add_ps(n2, run.step.normal), t3 = _mm_add_ps(t2, run.step.texDepth);
     normal = _mm_add_ps(n3, run.step.normal);
     texDepth = _mm_add_ps(t3, run.step.texDepth);
-    Float4 tex[4], nrm[4];
-    transpose4(t0, t1, t2, t3, tex);  // u, v, z, spare
+    transpose4(t0, t1, t2, t3, tex);
     transpose4(n0, n1, n2, n3, nrm);
-    const Float4 z = tex[2];
-    if (n >= 4) {
-      const Float4 front = nearestSurface4(z, loadFloatDepth4(depth), kLayerTolerance);
-      addPixels4(view, glassTextureColours4(nrm, tex, front, target));
-    } else {
-      const Float4 front = nearestSurface4(z, loadDepthLanes(depth, n), kLayerTolerance);
-      addPixelLanes(view, glassTextureColours4(nrm, tex, front, target), n);
-    }
+  };
+  int32_t n = run.right - run.left;
+  for (; n >= 4; n -= 4, view += 4, depth += 4) {
+    Float4 tex[4], nrm[4];
+    nextGroup(nrm, tex);
+    const Float4 front = nearestSurface4(tex[2], loadFloatDepth4(depth), kLayerTolerance);
+    addPixels4(view, glassTextureColours4(nrm, tex, front, target));
+  }
+  if (n == 0) return;
+  Float4 tex[4], nrm[4];
+  nextGroup(nrm, tex);
+  if (lastGroupInBand(run, frame)) {
+    // The lanes past the span's end add nothing.
+    const Float4 front = nearestSurface4(tex[2], loadFloatDepth4(depth), kLayerTolerance);
+    const Int32x4 pixels = glassTextureColours4(nrm, tex, front, target);
+    addPixels4(view, _mm_and_si128(pixels, _mm_castps_si128(firstLanes4(n))));
+  } else {
+    const Float4 front = nearestSurface4(tex[2], loadDepthLanes(depth, n), kLayerTolerance);
+    addPixelLanes(view, glassTextureColours4(nrm, tex, front, target), n);
   }
 }
 
