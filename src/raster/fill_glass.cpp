@@ -6,7 +6,8 @@
 // all float, stepped the same way. Per pixel: the normal times 1 / sqrt(n . n); the nearest
 // surface test z - 1.1 < D <= z + 1.1 against the pre-pass depth; the lighting of the three
 // pixel lights; the result added to the pixel with byte saturation, depth left unchanged.
-// Four pixels at a time; the last one to three pixels of a span one at a time.
+// Four pixels at a time; the last one to three pixels of a span with the other lanes masked
+// off where the group lies in the band, otherwise one at a time.
 
 #include "raster/fill_glass.h"
 
@@ -76,8 +77,10 @@ inline Int32x4 glassColours4(const Normals4& n, Float4 front, const PixelLightTa
     acc.green = channel(acc.green, d, d8, light.diffuse[1], light.specular[1], light.ambient[1]);
     acc.red = channel(acc.red, d, d8, light.diffuse[2], light.specular[2], light.ambient[2]);
   }
-  return packPixels4(roundClamped4(acc.blue, 0.0f, 255.0f), roundClamped4(acc.green, 0.0f, 255.0f),
-                     roundClamped4(acc.red, 0.0f, 255.0f));
+  // Each channel is already inside 0..255 and not NaN (the maximum starts at 0 and every
+  // term is at most 255, NaN giving 255), so rounding alone gives the saturated byte.
+  return packPixels4(_mm_cvtps_epi32(acc.blue), _mm_cvtps_epi32(acc.green),
+                     _mm_cvtps_epi32(acc.red));
 }
 
 inline void glassSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
@@ -91,8 +94,9 @@ inline void glassSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
   const Float4 step = normalAndDepth(run.step);
   const Float4 signBit = _mm_set1_ps(-0.0f);
   Float4 value = normalAndDepth(run.start);
-  for (int32_t n = run.right - run.left; n > 0; n -= 4, view += 4, depth += 4) {
-    // Pixel k of the group has the start plus its steps added one at a time.
+  // The next group's depths and renormalised normals (|nz|: every normal points away); pixel
+  // k of a group has the start plus its steps added one at a time.
+  const auto nextGroup = [&](Float4& z, Normals4& normal) {
     const Float4 v0 = value;
     const Float4 v1 = _mm_add_ps(v0, step);
     const Float4 v2 = _mm_add_ps(v1, step);
@@ -100,21 +104,37 @@ inline void glassSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
     value = _mm_add_ps(v3, step);
     Float4 lanes[4];
     transpose4(v0, v1, v2, v3, lanes);
-    const Float4 z = lanes[3];
-    Normals4 normal = renormalized({lanes[0], lanes[1], lanes[2]});
-    normal.z = _mm_andnot_ps(signBit, normal.z);  // |nz|: every normal points away
-    if (n >= 4) {
-      const Float4 front = nearestSurface4(z, loadFloatDepth4(depth), kLayerTolerance);
-      addPixels4(view, glassColours4(normal, front, *target.lights));
-    } else {
-      const Float4 front = nearestSurface4(z, loadDepthLanes(depth, n), kLayerTolerance);
-      addPixelLanes(view, glassColours4(normal, front, *target.lights), n);
-    }
+    z = lanes[3];
+    normal = renormalized({lanes[0], lanes[1], lanes[2]});
+    normal.z = _mm_andnot_ps(signBit, normal.z);
+  };
+  int32_t n = run.right - run.left;
+  for (; n >= 4; n -= 4, view += 4, depth += 4) {
+    Float4 z;
+    Normals4 normal;
+    nextGroup(z, normal);
+    const Float4 front = nearestSurface4(z, loadFloatDepth4(depth), kLayerTolerance);
+    addPixels4(view, glassColours4(normal, front, *target.lights));
+  }
+  if (n == 0) return;
+  Float4 z;
+  Normals4 normal;
+  nextGroup(z, normal);
+  if (lastGroupInBand(run, frame)) {
+    // The lanes past the span's end add nothing.
+    const Float4 front = nearestSurface4(z, loadFloatDepth4(depth), kLayerTolerance);
+    const Int32x4 pixels = glassColours4(normal, front, *target.lights);
+    addPixels4(view, _mm_and_si128(pixels, _mm_castps_si128(firstLanes4(n))));
+  } else {
+    const Float4 front = nearestSurface4(z, loadDepthLanes(depth, n), kLayerTolerance);
+    addPixelLanes(view, glassColours4(normal, front, *target.lights), n);
   }
 }
 
-inline Int32x4 glassTextureColours4(const Float4 normal[3], const Float4 texDepth[4],
-                                    Float4 front, const TexturedShadingTarget& target) {
+// Inlined into the span, so that its vectors stay in registers.
+[[gnu::always_inline]] inline Int32x4 glassTextureColours4(const Float4 normal[3],
+                                                           const Float4 texDepth[4], Float4 front,
+                                                           const TexturedShadingTarget& target) {
   return modulatedPixels4(
       frontLighting16(renormalized({normal[0], normal[1], normal[2]}), front,
                       *target.shading.lights),
@@ -131,25 +151,36 @@ inline void glassTextureSpan(int32_t y, int32_t xa, const AttributesNT& a, int32
   uint32_t* view = buffers.view + start;
   const DepthEntry* depth = buffers.depth + start;
   Float4 normal = run.start.normal, texDepth = run.start.texDepth;
-  for (int32_t n = run.right - run.left; n > 0; n -= 4, view += 4, depth += 4) {
-    // Pixel k of the group has the start plus its steps added one at a time.
+  // The next group's normals and texture-depth lanes (u, v, z, spare); pixel k of a group
+  // has the start plus its steps added one at a time.
+  const auto nextGroup = [&](Float4 nrm[4], Float4 tex[4]) {
     const Float4 n0 = normal, t0 = texDepth;
     const Float4 n1 = _mm_add_ps(n0, run.step.normal), t1 = _mm_add_ps(t0, run.step.texDepth);
     const Float4 n2 = _mm_add_ps(n1, run.step.normal), t2 = _mm_add_ps(t1, run.step.texDepth);
     const Float4 n3 = _mm_add_ps(n2, run.step.normal), t3 = _mm_add_ps(t2, run.step.texDepth);
     normal = _mm_add_ps(n3, run.step.normal);
     texDepth = _mm_add_ps(t3, run.step.texDepth);
-    Float4 tex[4], nrm[4];
-    transpose4(t0, t1, t2, t3, tex);  // u, v, z, spare
+    transpose4(t0, t1, t2, t3, tex);
     transpose4(n0, n1, n2, n3, nrm);
-    const Float4 z = tex[2];
-    if (n >= 4) {
-      const Float4 front = nearestSurface4(z, loadFloatDepth4(depth), kLayerTolerance);
-      addPixels4(view, glassTextureColours4(nrm, tex, front, target));
-    } else {
-      const Float4 front = nearestSurface4(z, loadDepthLanes(depth, n), kLayerTolerance);
-      addPixelLanes(view, glassTextureColours4(nrm, tex, front, target), n);
-    }
+  };
+  int32_t n = run.right - run.left;
+  for (; n >= 4; n -= 4, view += 4, depth += 4) {
+    Float4 tex[4], nrm[4];
+    nextGroup(nrm, tex);
+    const Float4 front = nearestSurface4(tex[2], loadFloatDepth4(depth), kLayerTolerance);
+    addPixels4(view, glassTextureColours4(nrm, tex, front, target));
+  }
+  if (n == 0) return;
+  Float4 tex[4], nrm[4];
+  nextGroup(nrm, tex);
+  if (lastGroupInBand(run, frame)) {
+    // The lanes past the span's end add nothing.
+    const Float4 front = nearestSurface4(tex[2], loadFloatDepth4(depth), kLayerTolerance);
+    const Int32x4 pixels = glassTextureColours4(nrm, tex, front, target);
+    addPixels4(view, _mm_and_si128(pixels, _mm_castps_si128(firstLanes4(n))));
+  } else {
+    const Float4 front = nearestSurface4(tex[2], loadDepthLanes(depth, n), kLayerTolerance);
+    addPixelLanes(view, glassTextureColours4(nrm, tex, front, target), n);
   }
 }
 

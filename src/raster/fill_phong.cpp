@@ -4,7 +4,8 @@
 // one vector (nx, ny, nz, z). Per pixel: strict float depth test; the normal times
 // 1 / sqrt(n . n); per light c = d * diffuse + d^8 * specular with d = n . direction not
 // clamped, min(c, 255); the per-channel maximum over the lights, rounded and saturated to a
-// byte. Four pixels at a time; the last one to three pixels of a span one at a time.
+// byte. Four pixels at a time; the last one to three pixels of a span with the other lanes
+// masked off where the group lies in the band, otherwise one at a time.
 
 #include "raster/fill_phong.h"
 
@@ -32,8 +33,9 @@ inline Int32x4 phongColours4(const Normals4& normal, const PixelLightTable& tabl
     green = channel(green, d, d8, light.diffuse[1], light.specular[1]);
     red = channel(red, d, d8, light.diffuse[2], light.specular[2]);
   }
-  return packPixels4(roundClamped4(blue, 0.0f, 255.0f), roundClamped4(green, 0.0f, 255.0f),
-                     roundClamped4(red, 0.0f, 255.0f));
+  // Each channel is already inside 0..255 and not NaN (the maximum starts at 0 and every
+  // term is at most 255, NaN giving 255), so rounding alone gives the saturated byte.
+  return packPixels4(_mm_cvtps_epi32(blue), _mm_cvtps_epi32(green), _mm_cvtps_epi32(red));
 }
 
 inline void phongSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
@@ -46,27 +48,39 @@ inline void phongSpan(int32_t y, int32_t xa, const AttributesN& a, int32_t xb,
   DepthEntry* depth = target.buffers.depth + start;
   const Float4 step = normalAndDepth(run.step);
   Float4 value = normalAndDepth(run.start);
-  for (int32_t n = run.right - run.left; n > 0; n -= 4, view += 4, depth += 4) {
-    // Pixel k of the group has the start plus its steps added one at a time.
+  // Pixel k of a group has the start plus its steps added one at a time.
+  const auto nextGroup = [&](Float4 lanes[4]) {
     const Float4 v0 = value;
     const Float4 v1 = _mm_add_ps(v0, step);
     const Float4 v2 = _mm_add_ps(v1, step);
     const Float4 v3 = _mm_add_ps(v2, step);
     value = _mm_add_ps(v3, step);
-    Float4 lanes[4];
     transpose4(v0, v1, v2, v3, lanes);
+  };
+  int32_t n = run.right - run.left;
+  for (; n >= 4; n -= 4, view += 4, depth += 4) {
+    Float4 lanes[4];
+    nextGroup(lanes);
     const Float4 z = lanes[3];
-    if (n >= 4) {
-      const Float4 pass = depthPasses4(z, depth);
-      if (_mm_movemask_ps(pass) == 0) continue;
-      writeGroup4(view, depth, z, phongColours4({lanes[0], lanes[1], lanes[2]}, *target.lights),
-                  pass);
-    } else {
-      const int bits = depthPassBits(z, depth, n);
-      if (bits == 0) continue;
-      writeLanes(view, depth, z, phongColours4({lanes[0], lanes[1], lanes[2]}, *target.lights),
-                 bits, n);
-    }
+    const Float4 pass = depthPasses4(z, depth);
+    if (_mm_movemask_ps(pass) == 0) continue;
+    writeGroup4(view, depth, z, phongColours4({lanes[0], lanes[1], lanes[2]}, *target.lights),
+                pass);
+  }
+  if (n == 0) return;
+  Float4 lanes[4];
+  nextGroup(lanes);
+  const Float4 z = lanes[3];
+  if (lastGroupInBand(run, frame)) {
+    const Float4 pass = _mm_and_ps(depthPasses4(z, depth), firstLanes4(n));
+    if (_mm_movemask_ps(pass) == 0) return;
+    writeGroup4(view, depth, z, phongColours4({lanes[0], lanes[1], lanes[2]}, *target.lights),
+                pass);
+  } else {
+    const int bits = depthPassBits(z, depth, n);
+    if (bits == 0) return;
+    writeLanes(view, depth, z, phongColours4({lanes[0], lanes[1], lanes[2]}, *target.lights),
+               bits, n);
   }
 }
 

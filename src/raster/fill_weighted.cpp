@@ -154,11 +154,16 @@ inline void weightedSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t x
   const SpanTarget& buffers = target.shading.buffers;
   uint32_t* view = buffers.view + static_cast<ptrdiff_t>(y) * buffers.width + run.left;
   const DepthEntry* layers = pixelLayers(buffers, run.left, y);
-  prefetchLayersAhead(layers, buffers.width, run.right - run.left);
   prefetchRowsAhead(view, buffers.width, run.right - run.left);
+  // The layers two rows below, one cache line (a group's four pixels) per group, fetched as
+  // the group is worked on; the address is formed as a number (see prefetchRowsAhead).
+  const uintptr_t layersAhead = static_cast<uintptr_t>(kPrefetchRows) * buffers.width *
+                                kWeightedLayers * sizeof(DepthEntry);
   Float4 normal = run.start.normal, texDepth = run.start.texDepth;
   for (int32_t n = run.right - run.left; n > 0;
        n -= 4, view += 4, layers += 4 * kWeightedLayers) {
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(layers) + layersAhead),
+                 _MM_HINT_T0);
     // Pixel k of the group has the start plus its steps added one at a time.
     const Float4 n0 = normal, t0 = texDepth;
     const Float4 n1 = _mm_add_ps(n0, run.step.normal), t1 = _mm_add_ps(t0, run.step.texDepth);

@@ -112,7 +112,20 @@ inline Float4 depthPasses4(Float4 z, const DepthEntry* depth) {
   return _mm_cmplt_ps(z, loadFloatDepth4(depth));
 }
 
-// Writes the pixels and depths of the lanes that passed, all four entries inside the span.
+// Lanes k < count all ones, the others zero; every lane for a count of 4 or more.
+inline Float4 firstLanes4(int32_t count) {
+  return _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_setr_epi32(0, 1, 2, 3)));
+}
+
+// Whether the last group of four of a run lies inside the band: then its entries past the
+// run's end are the band's own, which no other worker touches, and the group may read and
+// rewrite all four of them with the lanes past the end masked off.
+template <class Attributes>
+inline bool lastGroupInBand(const SpanRun<Attributes>& run, const SpanFrame& frame) {
+  return run.left + ((run.right - run.left + 3) & ~3) <= frame.band.right;
+}
+
+// Writes the pixels and depths of the lanes that passed, all four entries inside the band.
 inline void writeGroup4(uint32_t* view, DepthEntry* depth, Float4 z, Int32x4 pixels,
                         Float4 pass) {
   storeFloatDepth4(depth, selectFloat4(pass, z, loadFloatDepth4(depth)));
