@@ -36,26 +36,6 @@ inline uint32_t bumpedEnvironmentTexel(Fixed8 ut, Fixed8 vt, Fixed8 ue, Fixed8 v
   return environmentMap[row * 512 + column];
 }
 
-// The four lanes of a vector of map indices (0 .. 2^31 - 1) as scalars: two 64-bit moves and
-// two shifts, where taking the lanes one by one costs a shuffle, a move and a sign extension
-// each.
-struct IndexLanes {
-  uint32_t lane[4];
-};
-inline IndexLanes indexLanes4(Int32x4 v) {
-  const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
-  const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
-  return {{static_cast<uint32_t>(low), static_cast<uint32_t>(low >> 32),
-           static_cast<uint32_t>(high), static_cast<uint32_t>(high >> 32)}};
-}
-
-// Four 32-bit texels of a map at the indices of four lanes.
-inline Int32x4 texels4(const uint32_t* map, Int32x4 index) {
-  const IndexLanes i = indexLanes4(index);
-  return int4(static_cast<int32_t>(map[i.lane[0]]), static_cast<int32_t>(map[i.lane[1]]),
-              static_cast<int32_t>(map[i.lane[2]]), static_cast<int32_t>(map[i.lane[3]]));
-}
-
 // The slopes gx (lanes of the first vector) and gy (of the second) of four texels.
 struct Slopes4 {
   Int32x4 gx, gy;

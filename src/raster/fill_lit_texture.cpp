@@ -57,20 +57,25 @@ struct LitEdge {
 inline LitEdge litEdge(const LitVertex& a, const LitVertex& b, int32_t rows) {
   const int32_t dy = b.y - a.y;
   const int32_t depthScale = 1 << kLitTextureDepthBits;
-  const int32_t dc0 = edgeStep((b.c0 - a.c0) * 256, dy);
-  const int32_t dc1 = edgeStep((b.c1 - a.c1) * 256, dy);
-  const int32_t dc2 = edgeStep((b.c2 - a.c2) * 256, dy);
-  const int32_t dz = edgeStep((b.z - a.z) * depthScale, dy);
+  // The seven quotients as two four-lane ones: (c0, c1, c2, z) and (x, u, v, unused).
+  Int32x4 dxuv = splat4(0);
   LitEdge e;
-  e.dx = edgeStep((b.x - a.x) * 256, dy);
-  e.du = edgeStep((b.u - a.u) * 256, dy);
-  e.dv = edgeStep((b.v - a.v) * 256, dy);
-  e.dlight = int4(dc0, dc1, dc2, dz);
+  e.dlight = splat4(0);
+  if (dy > 0) {
+    e.dlight = spanQuotient4(int4((b.c0 - a.c0) * 256, (b.c1 - a.c1) * 256,
+                                  (b.c2 - a.c2) * 256, (b.z - a.z) * depthScale),
+                             dy);
+    dxuv = spanQuotient4(int4((b.x - a.x) * 256, (b.u - a.u) * 256, (b.v - a.v) * 256, 0), dy);
+  }
+  const IndexLanes d = indexLanes4(dxuv);
+  e.dx = static_cast<int32_t>(d.lane[0]);
+  e.du = static_cast<int32_t>(d.lane[1]);
+  e.dv = static_cast<int32_t>(d.lane[2]);
   e.x = a.x * 256 + rows * e.dx;
   e.u = a.u * 256 + rows * e.du;
   e.v = a.v * 256 + rows * e.dv;
-  e.light = int4(a.c0 * 256 + rows * dc0, a.c1 * 256 + rows * dc1, a.c2 * 256 + rows * dc2,
-                 a.z * depthScale + rows * dz);
+  e.light = add4(int4(a.c0 * 256, a.c1 * 256, a.c2 * 256, a.z * depthScale),
+                 mulLow4(e.dlight, rows));
   return e;
 }
 
@@ -95,15 +100,11 @@ inline uint32_t litPixel(uint32_t texel, Int32x4 light) {
   return bytes16ToPixel(scaleBytes16(pixelBytes16(texel), scale));
 }
 
-// Two pixels side by side: the same products in 16-bit positions 0..3 (texel a, light a)
-// and 4..7 (texel b, light b).
-inline Int32x4 litPixelPair(uint32_t texelA, uint32_t texelB, Int32x4 lightA, Int32x4 lightB) {
+// Two pixels side by side: the same products in 16-bit positions 0..3 (texel bytes from
+// positions 0..3 of texels, light a) and 4..7 (positions 4..7, light b).
+inline Int32x4 litPixelPair(Int32x4 texels, Int32x4 lightA, Int32x4 lightB) {
   const Int32x4 scale = clampInt16(_mm_packs_epi32(shiftRight4<8>(lightA), shiftRight4<8>(lightB)),
                                    lowestLight(), highestLight());
-  const Int32x4 texels =
-      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(texelA)),
-                                           _mm_cvtsi32_si128(static_cast<int>(texelB))),
-                        _mm_setzero_si128());
   return scaleBytes16(texels, scale);
 }
 
@@ -120,12 +121,20 @@ inline void litGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x
                            Int32x4 light, const LightSteps& steps, const uint32_t* texture) {
   const Int32x4 pass = depthLess4(z4, loadIntegerDepth4(depth));
   if (laneBits4(pass) == 0) return;
-  const Int32x4 index = wrappedTexelIndex4(u4, v4);
-  const Int32x4 first = litPixelPair(texture[firstLane(index)], texture[int32Lane<1>(index)], light,
-                                     add4(light, steps.one));
-  const Int32x4 second = litPixelPair(texture[int32Lane<2>(index)], texture[int32Lane<3>(index)],
-                                      add4(light, steps.two), add4(light, steps.three));
-  maskedStore4(view, _mm_packus_epi16(first, second), pass);
+  const Int32x4 texels = texels4(texture, wrappedTexelIndex4(u4, v4));
+  const Int32x4 zero = _mm_setzero_si128();
+  const Int32x4 first =
+      litPixelPair(_mm_unpacklo_epi8(texels, zero), light, add4(light, steps.one));
+  const Int32x4 second = litPixelPair(_mm_unpackhi_epi8(texels, zero), add4(light, steps.two),
+                                      add4(light, steps.three));
+  const Int32x4 pixels = _mm_packus_epi16(first, second);
+  // A group whose four lanes all pass is stored whole, without reading what it replaces.
+  if (laneBits4(pass) == 0xF) {
+    store4(view, pixels);
+    storeIntegerDepth4(depth, z4);
+    return;
+  }
+  maskedStore4(view, pixels, pass);
   maskedStoreIntegerDepth4(depth, z4, pass);
 }
 
@@ -151,9 +160,7 @@ inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const L
   if (xl >= width || xrEnd <= 0) return;
   const int32_t span = xrEnd - xl;
   const Int32x4 difference = sub4(r.light, l.light);
-  const Int32x4 step = int4(
-      spanQuotient(int32Lane<0>(difference), span), spanQuotient(int32Lane<1>(difference), span),
-      spanQuotient(int32Lane<2>(difference), span), spanQuotient(int32Lane<3>(difference), span));
+  const Int32x4 step = spanQuotient4(difference, span);
   const Fixed8 du = spanQuotient(r.u - l.u, span);
   const Fixed8 dv = spanQuotient(r.v - l.v, span);
   Int32x4 light = l.light;
