@@ -64,27 +64,31 @@ inline Slopes4 wrappedSlopes4(Int32x4 texel, const uint8_t* bumpMap) {
 // of the 16-bit pairs (h, h') by (1, -1).
 inline Slopes4 innerSlopes4(Int32x4 texel, const uint8_t* bumpMap) {
   const IndexLanes i = indexLanes4(texel);
-  const auto word32 = [bumpMap](uint32_t at) {
+  // Every texel is at least 512, so each neighbour is a constant offset from its texel's
+  // address.
+  const uint8_t* at[4] = {bumpMap + i.lane[0], bumpMap + i.lane[1], bumpMap + i.lane[2],
+                          bumpMap + i.lane[3]};
+  const auto word32 = [](const uint8_t* p) {
     uint32_t w;
-    std::memcpy(&w, bumpMap + at, 4);
+    std::memcpy(&w, p, 4);
     return _mm_cvtsi32_si128(static_cast<int>(w));
   };
-  const auto word16 = [bumpMap](uint32_t at) {
+  const auto word16 = [](const uint8_t* p) {
     uint16_t w;
-    std::memcpy(&w, bumpMap + at, 2);
+    std::memcpy(&w, p, 2);
     return static_cast<int>(w);
   };
   const Int32x4 across =
-      _mm_unpacklo_epi64(_mm_unpacklo_epi32(word32(i.lane[0] - 1), word32(i.lane[1] - 1)),
-                         _mm_unpacklo_epi32(word32(i.lane[2] - 1), word32(i.lane[3] - 1)));
-  Int32x4 vertical = _mm_cvtsi32_si128(word16(i.lane[0] - 512));
-  vertical = _mm_insert_epi16(vertical, word16(i.lane[0] + 512), 1);
-  vertical = _mm_insert_epi16(vertical, word16(i.lane[1] - 512), 2);
-  vertical = _mm_insert_epi16(vertical, word16(i.lane[1] + 512), 3);
-  vertical = _mm_insert_epi16(vertical, word16(i.lane[2] - 512), 4);
-  vertical = _mm_insert_epi16(vertical, word16(i.lane[2] + 512), 5);
-  vertical = _mm_insert_epi16(vertical, word16(i.lane[3] - 512), 6);
-  vertical = _mm_insert_epi16(vertical, word16(i.lane[3] + 512), 7);
+      _mm_unpacklo_epi64(_mm_unpacklo_epi32(word32(at[0] - 1), word32(at[1] - 1)),
+                         _mm_unpacklo_epi32(word32(at[2] - 1), word32(at[3] - 1)));
+  Int32x4 vertical = _mm_cvtsi32_si128(word16(at[0] - 512));
+  vertical = _mm_insert_epi16(vertical, word16(at[0] + 512), 1);
+  vertical = _mm_insert_epi16(vertical, word16(at[1] - 512), 2);
+  vertical = _mm_insert_epi16(vertical, word16(at[1] + 512), 3);
+  vertical = _mm_insert_epi16(vertical, word16(at[2] - 512), 4);
+  vertical = _mm_insert_epi16(vertical, word16(at[2] + 512), 5);
+  vertical = _mm_insert_epi16(vertical, word16(at[3] - 512), 6);
+  vertical = _mm_insert_epi16(vertical, word16(at[3] + 512), 7);
   const Int32x4 lowBytes = splat4(0x00FF00FF);
   const Int32x4 plusMinus = splat4(static_cast<int32_t>(0xFFFF0001u));  // 16-bit (1, -1)
   return {_mm_madd_epi16(_mm_and_si128(across, lowBytes), plusMinus),
