@@ -95,23 +95,51 @@ inline Slopes4 innerSlopes4(Int32x4 texel, const uint8_t* bumpMap) {
           _mm_madd_epi16(_mm_and_si128(vertical, lowBytes), plusMinus)};
 }
 
+// The texel rows that every lookup of a span stays clear of: where the texture column
+// ut >> 8 lies in 0..511 and the row vt >> 8 in 1..509 at both ends, the texel index
+// needs no wrap and no neighbour leaves the map (the coordinates change linearly along a
+// span, so every pixel lies between its ends).
+constexpr int32_t kInnerRowFirst = 1, kInnerRowLast = 509;
+
+// True when the span whose first and last pixels have the coordinates first and last
+// (ut, vt, ue, ve) keeps every texel inside those rows and columns.
+inline bool texelsClearOfMapEdges(Int32x4 first, Int32x4 last) {
+  const Int32x4 ends = _mm_srai_epi32(_mm_unpacklo_epi64(first, last), 8);  // (u, v, u, v)
+  const Int32x4 offset = sub4(ends, int4(0, kInnerRowFirst, 0, kInnerRowFirst));
+  // Offsets outside 0 .. limit as unsigned values, compared as signed after a bias.
+  const Int32x4 bias = splat4(static_cast<int32_t>(0x80000000u));
+  const Int32x4 limit = int4(511, kInnerRowLast - kInnerRowFirst, 511,
+                             kInnerRowLast - kInnerRowFirst);
+  const Int32x4 outside =
+      _mm_cmpgt_epi32(_mm_xor_si128(offset, bias), _mm_xor_si128(limit, bias));
+  return laneBits4(outside) == 0;
+}
+
 // The same for four pixels, lane k from lane k of each coordinate vector. Groups with a texel
 // in the first or last row of the bump map take the wrapped neighbours; the others read the
-// same heights as two words per texel.
+// same heights as two words per texel. With inner set the caller knows every texel clear of
+// the map's edges (texelsClearOfMapEdges), and the check is skipped.
+template <bool inner = false>
 [[gnu::always_inline]] inline Int32x4 bumpedEnvironment4(Int32x4 ut, Int32x4 vt, Int32x4 ue,
                                                          Int32x4 ve, const uint8_t* bumpMap,
                                                          const uint32_t* environmentMap) {
-  const Int32x4 texel =
-      _mm_and_si128(add4(_mm_slli_epi32(shiftRight4<8>(vt), 9), shiftRight4<8>(ut)),
-                    splat4(static_cast<int32_t>(kBumpIndexMask)));
-  // texel - 512 outside 0 .. 0x3FFFF - 1025 as an unsigned value: the first row, the last
-  // row and the texel before it, so that the 16-bit word at texel + 512 ends inside the map.
-  const Int32x4 bias = splat4(static_cast<int32_t>(0x80000000u));
-  const Int32x4 edgeRows =
-      _mm_cmpgt_epi32(_mm_xor_si128(add4(texel, splat4(-512)), bias),
-                      _mm_xor_si128(splat4(static_cast<int32_t>(kBumpIndexMask) - 1025), bias));
-  const Slopes4 g = laneBits4(edgeRows) == 0 ? innerSlopes4(texel, bumpMap)
-                                             : wrappedSlopes4(texel, bumpMap);
+  const Int32x4 unwrapped = add4(_mm_slli_epi32(shiftRight4<8>(vt), 9), shiftRight4<8>(ut));
+  Slopes4 g;
+  if constexpr (inner) {
+    g = innerSlopes4(unwrapped, bumpMap);
+  } else {
+    const Int32x4 texel =
+        _mm_and_si128(unwrapped, splat4(static_cast<int32_t>(kBumpIndexMask)));
+    // texel - 512 outside 0 .. 0x3FFFF - 1025 as an unsigned value: the first row, the last
+    // row and the texel before it, so that the 16-bit word at texel + 512 ends inside the
+    // map.
+    const Int32x4 bias = splat4(static_cast<int32_t>(0x80000000u));
+    const Int32x4 edgeRows = _mm_cmpgt_epi32(
+        _mm_xor_si128(add4(texel, splat4(-512)), bias),
+        _mm_xor_si128(splat4(static_cast<int32_t>(kBumpIndexMask) - 1025), bias));
+    g = laneBits4(edgeRows) == 0 ? innerSlopes4(texel, bumpMap)
+                                 : wrappedSlopes4(texel, bumpMap);
+  }
   const Int32x4 column = add4(shiftRight4<8>(ue), g.gx);
   const Int32x4 row = add4(shiftRight4<8>(ve), g.gy);
   const Int32x4 inside = _mm_cmpeq_epi32(
