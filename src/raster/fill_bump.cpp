@@ -52,14 +52,19 @@ inline BumpGroup advancedGroup(const BumpGroup& g, Fixed8 dz, const Int32x4& mul
           add4(g.ve, broadcastLane4<3>(multiple))};
 }
 
-// The groups of a span of count >= 4 pixels from view and depth on, g holding the first
-// four pixels' values: the group at 0, then groups at count mod 4, + 4, .. up to
-// count - 4. A group at count mod 4 overlaps the first one: an overlapped pixel holds its
-// own candidate depth or a smaller one and fails again, so the image is the same.
+// The groups of a span of count >= 4 pixels from view and depth on, whose first pixel has
+// the coordinates coords and the depth z, stepped per pixel by step and dz: the group at 0,
+// then groups at count mod 4, + 4, .. up to count - 4. A group at count mod 4 overlaps the
+// first one: an overlapped pixel holds its own candidate depth or a smaller one and fails
+// again, so the image is the same. Kept out of line, with the span's values passed in
+// registers, so that the row walk keeps its edges in registers around it.
 template <bool inner>
-inline void bumpGroups(uint32_t* view, DepthEntry* depth, BumpGroup g, const PixelRamps& ramps,
-                       Fixed8 dz, int32_t count, const uint8_t* bumpMap,
-                       const uint32_t* environmentMap) {
+[[gnu::noinline]] void bumpGroups(uint32_t* view, DepthEntry* depth, Int32x4 coords,
+                                  Int32x4 step, Fixed8 z, Fixed8 dz, int32_t count,
+                                  const uint8_t* bumpMap, const uint32_t* environmentMap) {
+  // Each coordinate in its own vector of four pixels.
+  const PixelRamps ramps = pixelRamps4(coords, step);
+  BumpGroup g{ramp4(z, dz), ramps.ramp[0], ramps.ramp[1], ramps.ramp[2], ramps.ramp[3]};
   bumpGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap);
   int32_t left = count - 4;
   const int32_t odd = count & 3;
@@ -70,14 +75,14 @@ inline void bumpGroups(uint32_t* view, DepthEntry* depth, BumpGroup g, const Pix
     left -= odd;
     bumpGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap);
   }
-  const BumpGroup step = advancedGroup(BumpGroup{splat4(0), splat4(0), splat4(0), splat4(0),
+  const BumpGroup four = advancedGroup(BumpGroup{splat4(0), splat4(0), splat4(0), splat4(0),
                                                  splat4(0)},
                                        4 * dz, ramps.multiple[3]);
   for (; left > 0; left -= 4) {
     view += 4;
     depth += 4;
-    g = {add4(g.z, step.z), add4(g.ut, step.ut), add4(g.vt, step.vt), add4(g.ue, step.ue),
-         add4(g.ve, step.ve)};
+    g = {add4(g.z, four.z), add4(g.ut, four.ut), add4(g.vt, four.vt), add4(g.ue, four.ue),
+         add4(g.ve, four.ve)};
     bumpGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap);
   }
 }
@@ -111,13 +116,11 @@ inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEn
     }
     return;
   }
-  // Four pixels at a time, each coordinate in its own vector of four pixels.
-  const PixelRamps ramps = pixelRamps4(coords, step);
-  const BumpGroup g{ramp4(z, dz), ramps.ramp[0], ramps.ramp[1], ramps.ramp[2], ramps.ramp[3]};
+  // Four pixels at a time.
   if (texelsClearOfMapEdges(coords, addMultiple4(coords, step, count - 1))) {
-    bumpGroups<true>(view, depth, g, ramps, dz, count, bumpMap, environmentMap);
+    bumpGroups<true>(view, depth, coords, step, z, dz, count, bumpMap, environmentMap);
   } else {
-    bumpGroups<false>(view, depth, g, ramps, dz, count, bumpMap, environmentMap);
+    bumpGroups<false>(view, depth, coords, step, z, dz, count, bumpMap, environmentMap);
   }
 }
 
