@@ -34,21 +34,18 @@ struct LitVertex {
   int32_t x, y, c0, c1, c2, z, u, v;
 };
 
-// One end of a row: x in whole pixels, u and v as Fixed8, and the light lanes (c0, c1, c2
-// as Fixed8, depth as Fixed7).
+// One end of a row: the lanes (x, u, v, 0) as Fixed8, and the light lanes (c0, c1, c2 as
+// Fixed8, depth as Fixed7).
 struct LitEnd {
-  int32_t x;
-  Fixed8 u, v;
+  Int32x4 xuv;
   Int32x4 light;
 };
 
-// One edge at its current row: x, u and v (Fixed8) and the light lanes, with their per-row
-// steps.
+// One edge at its current row: the lanes (x, u, v, 0) (Fixed8) and the light lanes, with
+// their per-row steps.
 struct LitEdge {
-  Fixed8 x, u, v;
-  Int32x4 light;
-  Fixed8 dx, du, dv;
-  Int32x4 dlight;
+  Int32x4 xuv, light;
+  Int32x4 dxuv, dlight;
 };
 
 // The edge from a to b (a.y <= b.y), rows rows below a: its start plus rows steps, the same
@@ -58,35 +55,25 @@ inline LitEdge litEdge(const LitVertex& a, const LitVertex& b, int32_t rows) {
   const int32_t dy = b.y - a.y;
   const int32_t depthScale = 1 << kLitTextureDepthBits;
   // The seven quotients as two four-lane ones: (c0, c1, c2, z) and (x, u, v, unused).
-  Int32x4 dxuv = splat4(0);
   LitEdge e;
   e.dlight = splat4(0);
+  e.dxuv = splat4(0);
   if (dy > 0) {
     e.dlight = spanQuotient4(int4((b.c0 - a.c0) * 256, (b.c1 - a.c1) * 256,
                                   (b.c2 - a.c2) * 256, (b.z - a.z) * depthScale),
                              dy);
-    dxuv = spanQuotient4(int4((b.x - a.x) * 256, (b.u - a.u) * 256, (b.v - a.v) * 256, 0), dy);
+    e.dxuv = spanQuotient4(int4((b.x - a.x) * 256, (b.u - a.u) * 256, (b.v - a.v) * 256, 0), dy);
   }
-  const IndexLanes d = indexLanes4(dxuv);
-  e.dx = static_cast<int32_t>(d.lane[0]);
-  e.du = static_cast<int32_t>(d.lane[1]);
-  e.dv = static_cast<int32_t>(d.lane[2]);
-  e.x = a.x * 256 + rows * e.dx;
-  e.u = a.u * 256 + rows * e.du;
-  e.v = a.v * 256 + rows * e.dv;
+  e.xuv = add4(int4(a.x * 256, a.u * 256, a.v * 256, 0), mulLow4(e.dxuv, rows));
   e.light = add4(int4(a.c0 * 256, a.c1 * 256, a.c2 * 256, a.z * depthScale),
                  mulLow4(e.dlight, rows));
   return e;
 }
 
 inline void stepEdge(LitEdge& e) {
-  e.x += e.dx;
-  e.u += e.du;
-  e.v += e.dv;
+  e.xuv = add4(e.xuv, e.dxuv);
   e.light = add4(e.light, e.dlight);
 }
-
-inline LitEnd rowEnd(const LitEdge& e) { return {e.x >> kEdgeFractionBits, e.u, e.v, e.light}; }
 
 // Light channel k is c_k >> 8 clamped to 0..255; the depth lane's position scales byte 3
 // by 0. Both bounds for two pixels side by side in eight 16-bit positions.
@@ -147,24 +134,28 @@ inline void litGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x
 // groups of four, the last width mod 4 pixels as a group that overlaps the one before it
 // (an overlapped pixel holds its own candidate depth or a smaller one, so it fails again:
 // the same image).
-// The ends come by reference and are read field by field, so no copy is read back as wider
-// words than were stored.
-inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const LitEnd& a,
-                                const LitEnd& b, const uint32_t* texture, int width) {
-  if (a.x == b.x) return;
-  const bool aLeft = a.x < b.x;
-  const LitEnd& l = aLeft ? a : b;
-  const LitEnd& r = aLeft ? b : a;
-  int32_t xl = l.x;
-  const int32_t xrEnd = r.x;
+// The ends come in registers; x is the whole-pixel part of their first lanes.
+[[gnu::noinline]] void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, LitEnd a,
+                                           LitEnd b, const uint32_t* texture, int width) {
+  const int32_t xa = firstLane(a.xuv) >> kEdgeFractionBits;
+  const int32_t xb = firstLane(b.xuv) >> kEdgeFractionBits;
+  if (xa == xb) return;
+  const bool aLeft = xa < xb;
+  const LitEnd l = aLeft ? a : b;
+  const LitEnd r = aLeft ? b : a;
+  int32_t xl = aLeft ? xa : xb;
+  const int32_t xrEnd = aLeft ? xb : xa;
   if (xl >= width || xrEnd <= 0) return;
   const int32_t span = xrEnd - xl;
   const Int32x4 difference = sub4(r.light, l.light);
   const Int32x4 step = spanQuotient4(difference, span);
-  const Fixed8 du = spanQuotient(r.u - l.u, span);
-  const Fixed8 dv = spanQuotient(r.v - l.v, span);
+  // u and v in lanes 1 and 2; the x lane's quotient is not used.
+  const IndexLanes uvStep = indexLanes4(spanQuotient4(sub4(r.xuv, l.xuv), span));
+  const IndexLanes uv = indexLanes4(l.xuv);
+  const Fixed8 du = static_cast<int32_t>(uvStep.lane[1]);
+  const Fixed8 dv = static_cast<int32_t>(uvStep.lane[2]);
   Int32x4 light = l.light;
-  Fixed8 u = l.u, v = l.v;
+  Fixed8 u = static_cast<int32_t>(uv.lane[1]), v = static_cast<int32_t>(uv.lane[2]);
   if (xl < 0) {
     // -xl < span steps: the values stay between the ends'.
     const int32_t skip = -xl;
@@ -223,8 +214,8 @@ inline void litTextureRows(RowRange rows, LitEdge longEdge, LitEdge shortEdge,
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    litTextureSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), texture,
-                        target.width);
+    litTextureSpanInRow(viewRow, depthRow, {longEdge.xuv, longEdge.light},
+                        {shortEdge.xuv, shortEdge.light}, texture, target.width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
@@ -238,8 +229,8 @@ void drawLitTextureSpan(int32_t y, const LitTextureSpanEnd& a, const LitTextureS
                         const uint32_t* texture, RasterBand band, const SpanTarget& target) {
   if (y < band.top || y >= band.bottom) return;
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
-  const LitEnd l{a.x, a.u, a.v, int4(a.c0, a.c1, a.c2, a.z)};
-  const LitEnd r{b.x, b.u, b.v, int4(b.c0, b.c1, b.c2, b.z)};
+  const LitEnd l{int4(a.x * 256, a.u, a.v, 0), int4(a.c0, a.c1, a.c2, a.z)};
+  const LitEnd r{int4(b.x * 256, b.u, b.v, 0), int4(b.c0, b.c1, b.c2, b.z)};
   litTextureSpanInRow(target.view + row, target.depth + row, l, r, texture, target.width);
 }
 
