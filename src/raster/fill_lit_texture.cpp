@@ -125,6 +125,39 @@ inline void litGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x
   maskedStoreIntegerDepth4(depth, z4, pass);
 }
 
+// The groups of a span of n >= 4 pixels from view and depth on, whose first pixel has the
+// light lanes light and the coordinates u and v, stepped per pixel by step, du and dv: four
+// at a time, the last n mod 4 pixels as a group that overlaps the one before it. Kept out
+// of line so that the row walk around it keeps its edges in registers.
+[[gnu::noinline]] void litGroups(uint32_t* view, DepthEntry* depth, Int32x4 light, Int32x4 step,
+                                 Fixed8 u, Fixed8 v, Fixed8 du, Fixed8 dv, int32_t n,
+                                 const uint32_t* texture) {
+  const Fixed7 dz = int32Lane<3>(step);
+  const Int32x4 two = add4(step, step);
+  const LightSteps steps{step, two, add4(two, step), add4(two, two)};
+  const Int32x4 groupZ = splat4(4 * dz), groupU = splat4(4 * du), groupV = splat4(4 * dv);
+  Int32x4 z4 = ramp4(int32Lane<3>(light), dz);
+  Int32x4 u4 = ramp4(u, du);
+  Int32x4 v4 = ramp4(v, dv);
+  for (;;) {
+    litGroupOfFour(view, depth, z4, u4, v4, light, steps, texture);
+    n -= 4;
+    if (n == 0) return;
+    if (n < 4) {
+      const Int32x4 ahead = n == 1 ? steps.one : n == 2 ? steps.two : steps.three;
+      litGroupOfFour(view + n, depth + n, add4(z4, splat4(n * dz)), add4(u4, splat4(n * du)),
+                     add4(v4, splat4(n * dv)), add4(light, ahead), steps, texture);
+      return;
+    }
+    view += 4;
+    depth += 4;
+    z4 = add4(z4, groupZ);
+    u4 = add4(u4, groupU);
+    v4 = add4(v4, groupV);
+    light = add4(light, steps.four);
+  }
+}
+
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: light channels (Fixed8) and depth (Fixed7) in the lanes of one vector, u
 // and v (Fixed8), each from the left end in steps of (right - left) / (xr - xl) truncated
@@ -135,7 +168,7 @@ inline void litGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x
 // (an overlapped pixel holds its own candidate depth or a smaller one, so it fails again:
 // the same image).
 // The ends come in registers; x is the whole-pixel part of their first lanes.
-[[gnu::noinline]] void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, LitEnd a,
+inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, LitEnd a,
                                            LitEnd b, const uint32_t* texture, int width) {
   const int32_t xa = firstLane(a.xuv) >> kEdgeFractionBits;
   const int32_t xb = firstLane(b.xuv) >> kEdgeFractionBits;
@@ -181,30 +214,7 @@ inline void litGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x
     }
     return;
   }
-  const Fixed7 dz = int32Lane<3>(step);
-  const Int32x4 two = add4(step, step);
-  const LightSteps steps{step, two, add4(two, step), add4(two, two)};
-  const Int32x4 groupZ = splat4(4 * dz), groupU = splat4(4 * du), groupV = splat4(4 * dv);
-  Int32x4 z4 = ramp4(int32Lane<3>(light), dz);
-  Int32x4 u4 = ramp4(u, du);
-  Int32x4 v4 = ramp4(v, dv);
-  for (;;) {
-    litGroupOfFour(view, depth, z4, u4, v4, light, steps, texture);
-    n -= 4;
-    if (n == 0) return;
-    if (n < 4) {
-      const Int32x4 ahead = n == 1 ? steps.one : n == 2 ? steps.two : steps.three;
-      litGroupOfFour(view + n, depth + n, add4(z4, splat4(n * dz)), add4(u4, splat4(n * du)),
-                     add4(v4, splat4(n * dv)), add4(light, ahead), steps, texture);
-      return;
-    }
-    view += 4;
-    depth += 4;
-    z4 = add4(z4, groupZ);
-    u4 = add4(u4, groupU);
-    v4 = add4(v4, groupV);
-    light = add4(light, steps.four);
-  }
+  litGroups(view, depth, light, step, u, v, du, dv, n, texture);
 }
 
 // Rows of one part of the triangle, between two edges that are already at rows.from.
