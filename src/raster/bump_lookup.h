@@ -26,10 +26,18 @@ constexpr int32_t kOutsideMapBits = ~511;
 inline uint32_t bumpedEnvironmentTexel(Fixed8 ut, Fixed8 vt, Fixed8 ue, Fixed8 ve,
                                        const uint8_t* bumpMap, const uint32_t* environmentMap) {
   const uint32_t i = static_cast<uint32_t>(vt >> 8) * 512u + static_cast<uint32_t>(ut >> 8);
-  const int32_t gx = static_cast<int32_t>(bumpMap[(i - 1) & kBumpIndexMask]) -
-                     static_cast<int32_t>(bumpMap[(i + 1) & kBumpIndexMask]);
-  const int32_t gy = static_cast<int32_t>(bumpMap[(i - 512) & kBumpIndexMask]) -
-                     static_cast<int32_t>(bumpMap[(i + 512) & kBumpIndexMask]);
+  int32_t gx, gy;
+  if (i - 512u <= kBumpIndexMask - 1024u) {
+    // No neighbour wraps: each is a constant offset from the texel's address.
+    const uint8_t* at = bumpMap + i;
+    gx = static_cast<int32_t>(at[-1]) - static_cast<int32_t>(at[1]);
+    gy = static_cast<int32_t>(at[-512]) - static_cast<int32_t>(at[512]);
+  } else {
+    gx = static_cast<int32_t>(bumpMap[(i - 1) & kBumpIndexMask]) -
+         static_cast<int32_t>(bumpMap[(i + 1) & kBumpIndexMask]);
+    gy = static_cast<int32_t>(bumpMap[(i - 512) & kBumpIndexMask]) -
+         static_cast<int32_t>(bumpMap[(i + 512) & kBumpIndexMask]);
+  }
   const int32_t column = (ue >> 8) + gx;
   const int32_t row = (ve >> 8) + gy;
   if (((column | row) & kOutsideMapBits) != 0) return 0;
