@@ -26,34 +26,22 @@ constexpr int32_t kOutsideMapBits = ~511;
 inline uint32_t bumpedEnvironmentTexel(Fixed8 ut, Fixed8 vt, Fixed8 ue, Fixed8 ve,
                                        const uint8_t* bumpMap, const uint32_t* environmentMap) {
   const uint32_t i = static_cast<uint32_t>(vt >> 8) * 512u + static_cast<uint32_t>(ut >> 8);
-  const int32_t gx = static_cast<int32_t>(bumpMap[(i - 1) & kBumpIndexMask]) -
-                     static_cast<int32_t>(bumpMap[(i + 1) & kBumpIndexMask]);
-  const int32_t gy = static_cast<int32_t>(bumpMap[(i - 512) & kBumpIndexMask]) -
-                     static_cast<int32_t>(bumpMap[(i + 512) & kBumpIndexMask]);
+  int32_t gx, gy;
+  if (i - 512u <= kBumpIndexMask - 1024u) {
+    // No neighbour wraps: each is a constant offset from the texel's address.
+    const uint8_t* at = bumpMap + i;
+    gx = static_cast<int32_t>(at[-1]) - static_cast<int32_t>(at[1]);
+    gy = static_cast<int32_t>(at[-512]) - static_cast<int32_t>(at[512]);
+  } else {
+    gx = static_cast<int32_t>(bumpMap[(i - 1) & kBumpIndexMask]) -
+         static_cast<int32_t>(bumpMap[(i + 1) & kBumpIndexMask]);
+    gy = static_cast<int32_t>(bumpMap[(i - 512) & kBumpIndexMask]) -
+         static_cast<int32_t>(bumpMap[(i + 512) & kBumpIndexMask]);
+  }
   const int32_t column = (ue >> 8) + gx;
   const int32_t row = (ve >> 8) + gy;
   if (((column | row) & kOutsideMapBits) != 0) return 0;
   return environmentMap[row * 512 + column];
-}
-
-// The four lanes of a vector of map indices (0 .. 2^31 - 1) as scalars: two 64-bit moves and
-// two shifts, where taking the lanes one by one costs a shuffle, a move and a sign extension
-// each.
-struct IndexLanes {
-  uint32_t lane[4];
-};
-inline IndexLanes indexLanes4(Int32x4 v) {
-  const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
-  const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
-  return {{static_cast<uint32_t>(low), static_cast<uint32_t>(low >> 32),
-           static_cast<uint32_t>(high), static_cast<uint32_t>(high >> 32)}};
-}
-
-// Four 32-bit texels of a map at the indices of four lanes.
-inline Int32x4 texels4(const uint32_t* map, Int32x4 index) {
-  const IndexLanes i = indexLanes4(index);
-  return int4(static_cast<int32_t>(map[i.lane[0]]), static_cast<int32_t>(map[i.lane[1]]),
-              static_cast<int32_t>(map[i.lane[2]]), static_cast<int32_t>(map[i.lane[3]]));
 }
 
 // The slopes gx (lanes of the first vector) and gy (of the second) of four texels.
@@ -84,50 +72,82 @@ inline Slopes4 wrappedSlopes4(Int32x4 texel, const uint8_t* bumpMap) {
 // of the 16-bit pairs (h, h') by (1, -1).
 inline Slopes4 innerSlopes4(Int32x4 texel, const uint8_t* bumpMap) {
   const IndexLanes i = indexLanes4(texel);
-  const auto word32 = [bumpMap](uint32_t at) {
+  // Every texel is at least 512, so each neighbour is a constant offset from its texel's
+  // address.
+  const uint8_t* at[4] = {bumpMap + i.lane[0], bumpMap + i.lane[1], bumpMap + i.lane[2],
+                          bumpMap + i.lane[3]};
+  const auto word32 = [](const uint8_t* p) {
     uint32_t w;
-    std::memcpy(&w, bumpMap + at, 4);
+    std::memcpy(&w, p, 4);
     return _mm_cvtsi32_si128(static_cast<int>(w));
   };
-  const auto word16 = [bumpMap](uint32_t at) {
+  const auto word16 = [](const uint8_t* p) {
     uint16_t w;
-    std::memcpy(&w, bumpMap + at, 2);
+    std::memcpy(&w, p, 2);
     return static_cast<int>(w);
   };
   const Int32x4 across =
-      _mm_unpacklo_epi64(_mm_unpacklo_epi32(word32(i.lane[0] - 1), word32(i.lane[1] - 1)),
-                         _mm_unpacklo_epi32(word32(i.lane[2] - 1), word32(i.lane[3] - 1)));
-  Int32x4 vertical = _mm_cvtsi32_si128(word16(i.lane[0] - 512));
-  vertical = _mm_insert_epi16(vertical, word16(i.lane[0] + 512), 1);
-  vertical = _mm_insert_epi16(vertical, word16(i.lane[1] - 512), 2);
-  vertical = _mm_insert_epi16(vertical, word16(i.lane[1] + 512), 3);
-  vertical = _mm_insert_epi16(vertical, word16(i.lane[2] - 512), 4);
-  vertical = _mm_insert_epi16(vertical, word16(i.lane[2] + 512), 5);
-  vertical = _mm_insert_epi16(vertical, word16(i.lane[3] - 512), 6);
-  vertical = _mm_insert_epi16(vertical, word16(i.lane[3] + 512), 7);
+      _mm_unpacklo_epi64(_mm_unpacklo_epi32(word32(at[0] - 1), word32(at[1] - 1)),
+                         _mm_unpacklo_epi32(word32(at[2] - 1), word32(at[3] - 1)));
+  Int32x4 vertical = _mm_cvtsi32_si128(word16(at[0] - 512));
+  vertical = _mm_insert_epi16(vertical, word16(at[0] + 512), 1);
+  vertical = _mm_insert_epi16(vertical, word16(at[1] - 512), 2);
+  vertical = _mm_insert_epi16(vertical, word16(at[1] + 512), 3);
+  vertical = _mm_insert_epi16(vertical, word16(at[2] - 512), 4);
+  vertical = _mm_insert_epi16(vertical, word16(at[2] + 512), 5);
+  vertical = _mm_insert_epi16(vertical, word16(at[3] - 512), 6);
+  vertical = _mm_insert_epi16(vertical, word16(at[3] + 512), 7);
   const Int32x4 lowBytes = splat4(0x00FF00FF);
   const Int32x4 plusMinus = splat4(static_cast<int32_t>(0xFFFF0001u));  // 16-bit (1, -1)
   return {_mm_madd_epi16(_mm_and_si128(across, lowBytes), plusMinus),
           _mm_madd_epi16(_mm_and_si128(vertical, lowBytes), plusMinus)};
 }
 
+// The texel rows that every lookup of a span stays clear of: where the texture column
+// ut >> 8 lies in 0..511 and the row vt >> 8 in 1..509 at both ends, the texel index
+// needs no wrap and no neighbour leaves the map (the coordinates change linearly along a
+// span, so every pixel lies between its ends).
+constexpr int32_t kInnerRowFirst = 1, kInnerRowLast = 509;
+
+// True when the span whose first and last pixels have the coordinates first and last
+// (ut, vt, ue, ve) keeps every texel inside those rows and columns.
+inline bool texelsClearOfMapEdges(Int32x4 first, Int32x4 last) {
+  const Int32x4 ends = _mm_srai_epi32(_mm_unpacklo_epi64(first, last), 8);  // (u, v, u, v)
+  const Int32x4 offset = sub4(ends, int4(0, kInnerRowFirst, 0, kInnerRowFirst));
+  // Offsets outside 0 .. limit as unsigned values, compared as signed after a bias.
+  const Int32x4 bias = splat4(static_cast<int32_t>(0x80000000u));
+  const Int32x4 limit = int4(511, kInnerRowLast - kInnerRowFirst, 511,
+                             kInnerRowLast - kInnerRowFirst);
+  const Int32x4 outside =
+      _mm_cmpgt_epi32(_mm_xor_si128(offset, bias), _mm_xor_si128(limit, bias));
+  return laneBits4(outside) == 0;
+}
+
 // The same for four pixels, lane k from lane k of each coordinate vector. Groups with a texel
 // in the first or last row of the bump map take the wrapped neighbours; the others read the
-// same heights as two words per texel.
+// same heights as two words per texel. With inner set the caller knows every texel clear of
+// the map's edges (texelsClearOfMapEdges), and the check is skipped.
+template <bool inner = false>
 [[gnu::always_inline]] inline Int32x4 bumpedEnvironment4(Int32x4 ut, Int32x4 vt, Int32x4 ue,
                                                          Int32x4 ve, const uint8_t* bumpMap,
                                                          const uint32_t* environmentMap) {
-  const Int32x4 texel =
-      _mm_and_si128(add4(_mm_slli_epi32(shiftRight4<8>(vt), 9), shiftRight4<8>(ut)),
-                    splat4(static_cast<int32_t>(kBumpIndexMask)));
-  // texel - 512 outside 0 .. 0x3FFFF - 1025 as an unsigned value: the first row, the last
-  // row and the texel before it, so that the 16-bit word at texel + 512 ends inside the map.
-  const Int32x4 bias = splat4(static_cast<int32_t>(0x80000000u));
-  const Int32x4 edgeRows =
-      _mm_cmpgt_epi32(_mm_xor_si128(add4(texel, splat4(-512)), bias),
-                      _mm_xor_si128(splat4(static_cast<int32_t>(kBumpIndexMask) - 1025), bias));
-  const Slopes4 g = laneBits4(edgeRows) == 0 ? innerSlopes4(texel, bumpMap)
-                                             : wrappedSlopes4(texel, bumpMap);
+  const Int32x4 unwrapped = add4(_mm_slli_epi32(shiftRight4<8>(vt), 9), shiftRight4<8>(ut));
+  Slopes4 g;
+  if constexpr (inner) {
+    g = innerSlopes4(unwrapped, bumpMap);
+  } else {
+    const Int32x4 texel =
+        _mm_and_si128(unwrapped, splat4(static_cast<int32_t>(kBumpIndexMask)));
+    // texel - 512 outside 0 .. 0x3FFFF - 1025 as an unsigned value: the first row, the last
+    // row and the texel before it, so that the 16-bit word at texel + 512 ends inside the
+    // map.
+    const Int32x4 bias = splat4(static_cast<int32_t>(0x80000000u));
+    const Int32x4 edgeRows = _mm_cmpgt_epi32(
+        _mm_xor_si128(add4(texel, splat4(-512)), bias),
+        _mm_xor_si128(splat4(static_cast<int32_t>(kBumpIndexMask) - 1025), bias));
+    g = laneBits4(edgeRows) == 0 ? innerSlopes4(texel, bumpMap)
+                                 : wrappedSlopes4(texel, bumpMap);
+  }
   const Int32x4 column = add4(shiftRight4<8>(ue), g.gx);
   const Int32x4 row = add4(shiftRight4<8>(ve), g.gy);
   const Int32x4 inside = _mm_cmpeq_epi32(

@@ -18,15 +18,8 @@ namespace karvex {
 constexpr float kStepLow = -2147483648.0f;
 constexpr float kStepHigh = 2147483520.0f;  // the largest float below 2^31
 
-// Lane-wise a + b * k (wrapping), for the whole-row and whole-pixel advances; SSE3 has no
-// 32-bit lane product.
-inline Int32x4 addMultiple4(Int32x4 a, Int32x4 b, int32_t k) {
-  const uint32_t m = static_cast<uint32_t>(k);
-  return add4(a, int4(static_cast<int32_t>(static_cast<uint32_t>(int32Lane<0>(b)) * m),
-                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<1>(b)) * m),
-                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<2>(b)) * m),
-                      static_cast<int32_t>(static_cast<uint32_t>(int32Lane<3>(b)) * m)));
-}
+// Lane-wise a + b * k (wrapping), for the whole-row and whole-pixel advances.
+inline Int32x4 addMultiple4(Int32x4 a, Int32x4 b, int32_t k) { return add4(a, mulLow4(b, k)); }
 
 // Per-row step of a 16-bit value going from a to b over dy >= 0 rows: ((b - a) * 256) / dy
 // truncated, 0 when dy is 0. The scaled difference stays below 2^25, where the table

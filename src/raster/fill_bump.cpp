@@ -7,9 +7,9 @@
 // the truncated integer quotient; where the depth test passes, the pixel becomes the
 // environment texel displaced by the bump map's slope (bumpedEnvironmentTexel), 0 where the
 // displaced coordinates leave the map, and the depth is written either way.
-// Spans of four or more pixels are tested and written four at a time, the last width mod 4
-// pixels as a group that overlaps the one before it (the same image: an overlapped pixel
-// holds its own candidate depth or a smaller one and fails again).
+// Spans of four or more pixels are tested and written four at a time, the width mod 4
+// pixels after the first group as a group that overlaps it (the same image: an overlapped
+// pixel holds its own candidate depth or a smaller one and fails again).
 
 #include "raster/fill_bump.h"
 
@@ -32,14 +32,59 @@ struct BumpGroup {
 };
 
 // In every lane whose candidate is less than the stored depth the pixel and the depth are
-// written; a group whose four lanes all fail writes nothing and reads no map.
-[[gnu::always_inline]] inline void bumpGroupOfFour(uint32_t* view, DepthEntry* depth, const BumpGroup& g,
-                            const uint8_t* bumpMap, const uint32_t* environmentMap) {
+// written; a group whose four lanes all fail writes nothing and reads no map. inner: as for
+// bumpedEnvironment4.
+template <bool inner>
+[[gnu::always_inline]] inline void bumpGroupOfFour(uint32_t* view, DepthEntry* depth,
+                                                   const BumpGroup& g, const uint8_t* bumpMap,
+                                                   const uint32_t* environmentMap) {
   const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
   const int passing = laneBits4(pass);
   if (passing == 0) return;
-  const Int32x4 pixels = bumpedEnvironment4(g.ut, g.vt, g.ue, g.ve, bumpMap, environmentMap);
+  const Int32x4 pixels =
+      bumpedEnvironment4<inner>(g.ut, g.vt, g.ue, g.ve, bumpMap, environmentMap);
   storeWhereDepthPasses(view, depth, pixels, g.z, pass, passing);
+}
+
+inline BumpGroup advancedGroup(const BumpGroup& g, Fixed8 dz, const Int32x4& multiple) {
+  return {add4(g.z, splat4(dz)), add4(g.ut, broadcastLane4<0>(multiple)),
+          add4(g.vt, broadcastLane4<1>(multiple)), add4(g.ue, broadcastLane4<2>(multiple)),
+          add4(g.ve, broadcastLane4<3>(multiple))};
+}
+
+// The groups of a span of count >= 4 pixels from view and depth on, whose first pixel has
+// the coordinates coords and the depth z, stepped per pixel by step and dz: the group at 0,
+// then groups at count mod 4, + 4, .. up to count - 4. A group at count mod 4 overlaps the
+// first one: an overlapped pixel holds its own candidate depth or a smaller one and fails
+// again, so the image is the same. Kept out of line, with the span's values passed in
+// registers, so that the row walk keeps its edges in registers around it.
+template <bool inner>
+[[gnu::noinline]] void bumpGroups(uint32_t* view, DepthEntry* depth, Int32x4 coords,
+                                  Int32x4 step, Fixed8 z, Fixed8 dz, int32_t count,
+                                  const uint8_t* bumpMap, const uint32_t* environmentMap) {
+  // Each coordinate in its own vector of four pixels.
+  const PixelRamps ramps = pixelRamps4(coords, step);
+  BumpGroup g{ramp4(z, dz), ramps.ramp[0], ramps.ramp[1], ramps.ramp[2], ramps.ramp[3]};
+  bumpGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap);
+  int32_t left = count - 4;
+  const int32_t odd = count & 3;
+  if (odd != 0) {
+    g = advancedGroup(g, odd * dz, ramps.multiple[odd - 1]);
+    view += odd;
+    depth += odd;
+    left -= odd;
+    bumpGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap);
+  }
+  const BumpGroup four = advancedGroup(BumpGroup{splat4(0), splat4(0), splat4(0), splat4(0),
+                                                 splat4(0)},
+                                       4 * dz, ramps.multiple[3]);
+  for (; left > 0; left -= 4) {
+    view += 4;
+    depth += 4;
+    g = {add4(g.z, four.z), add4(g.ut, four.ut), add4(g.vt, four.vt), add4(g.ue, four.ue),
+         add4(g.ve, four.ve)};
+    bumpGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap);
+  }
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
@@ -71,28 +116,11 @@ inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEn
     }
     return;
   }
-  // Four pixels at a time, each coordinate in its own vector of four pixels.
-  const PixelRamps ramps = pixelRamps4(coords, step);
-  const Int32x4 four = ramps.multiple[3];
-  BumpGroup g{ramp4(z, dz), ramps.ramp[0], ramps.ramp[1], ramps.ramp[2], ramps.ramp[3]};
-  const BumpGroup groupStep{splat4(4 * dz), broadcastLane4<0>(four), broadcastLane4<1>(four),
-                            broadcastLane4<2>(four), broadcastLane4<3>(four)};
-  for (;;) {
-    bumpGroupOfFour(view, depth, g, bumpMap, environmentMap);
-    count -= 4;
-    if (count == 0) return;
-    if (count < 4) {
-      const Int32x4 k = ramps.multiple[count - 1];
-      const BumpGroup last{add4(g.z, splat4(count * dz)), add4(g.ut, broadcastLane4<0>(k)),
-                           add4(g.vt, broadcastLane4<1>(k)), add4(g.ue, broadcastLane4<2>(k)),
-                           add4(g.ve, broadcastLane4<3>(k))};
-      bumpGroupOfFour(view + count, depth + count, last, bumpMap, environmentMap);
-      return;
-    }
-    view += 4;
-    depth += 4;
-    g = {add4(g.z, groupStep.z), add4(g.ut, groupStep.ut), add4(g.vt, groupStep.vt),
-         add4(g.ue, groupStep.ue), add4(g.ve, groupStep.ve)};
+  // Four pixels at a time.
+  if (texelsClearOfMapEdges(coords, addMultiple4(coords, step, count - 1))) {
+    bumpGroups<true>(view, depth, coords, step, z, dz, count, bumpMap, environmentMap);
+  } else {
+    bumpGroups<false>(view, depth, coords, step, z, dz, count, bumpMap, environmentMap);
   }
 }
 

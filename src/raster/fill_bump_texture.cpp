@@ -7,9 +7,9 @@
 // passes, each of the four pixel bytes becomes (environment byte * texture byte) >> 8, with
 // the environment texel displaced by the bump map's slope (bumpedEnvironmentTexel, 0 where
 // the displaced coordinates leave the map), and the depth is written either way.
-// Spans of four or more pixels are tested and written four at a time, the last width mod 4
-// pixels as a group that overlaps the one before it (the same image: an overlapped pixel
-// holds its own candidate depth or a smaller one and fails again).
+// Spans of four or more pixels are tested and written four at a time, the width mod 4
+// pixels after the first group as a group that overlaps it (the same image: an overlapped
+// pixel holds its own candidate depth or a smaller one and fails again).
 
 #include "raster/fill_bump_texture.h"
 
@@ -101,16 +101,65 @@ inline Int32x4 modulateBytes4(Int32x4 e, Int32x4 t) {
 }
 
 // In every lane whose candidate is less than the stored depth the pixel and the depth are
-// written; a group whose four lanes all fail writes nothing and reads no map.
-[[gnu::always_inline]] inline void bumpTextureGroupOfFour(uint32_t* view, DepthEntry* depth, const BumpTextureGroup& g,
-                                   const uint8_t* bumpMap, const uint32_t* environmentMap,
-                                   const uint32_t* texture) {
+// written; a group whose four lanes all fail writes nothing and reads no map. inner: as for
+// bumpedEnvironment4.
+template <bool inner>
+[[gnu::always_inline]] inline void bumpTextureGroupOfFour(uint32_t* view, DepthEntry* depth,
+                                                          const BumpTextureGroup& g,
+                                                          const uint8_t* bumpMap,
+                                                          const uint32_t* environmentMap,
+                                                          const uint32_t* texture) {
   const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
   const int passing = laneBits4(pass);
   if (passing == 0) return;
-  const Int32x4 e = bumpedEnvironment4(g.ut, g.vt, g.ue, g.ve, bumpMap, environmentMap);
+  const Int32x4 e = bumpedEnvironment4<inner>(g.ut, g.vt, g.ue, g.ve, bumpMap, environmentMap);
   const Int32x4 t = texels4(texture, wrappedTexelIndex4(g.uc, g.vc));
   storeWhereDepthPasses(view, depth, modulateBytes4(e, t), g.z, pass, passing);
+}
+
+// The values of g advanced by m pixels: c and r the advances of the two lane groups.
+inline BumpTextureGroup advancedGroup(const BumpTextureGroup& g, Int32x4 c, Int32x4 r) {
+  return {add4(g.z, broadcastLane4<1>(r)),  add4(g.ut, broadcastLane4<0>(c)),
+          add4(g.vt, broadcastLane4<1>(c)), add4(g.ue, broadcastLane4<2>(c)),
+          add4(g.ve, broadcastLane4<3>(c)), add4(g.uc, broadcastLane4<2>(r)),
+          add4(g.vc, broadcastLane4<3>(r))};
+}
+
+// The groups of a span of count >= 4 pixels from view and depth on, whose first pixel has
+// the lanes coords and rest, stepped per pixel by step and restStep: the group at 0, then
+// groups at count mod 4, + 4, .. up to count - 4. A group at count mod 4 overlaps the first
+// one: an overlapped pixel holds its own candidate depth or a smaller one and fails again,
+// so the image is the same. Kept out of line, with the span's values passed in registers,
+// so that the row walk keeps its edges in registers around it.
+template <bool inner>
+[[gnu::noinline]] void bumpTextureGroups(uint32_t* view, DepthEntry* depth, Int32x4 coords,
+                                         Int32x4 step, Int32x4 rest, Int32x4 restStep,
+                                         int32_t count, const uint8_t* bumpMap,
+                                         const uint32_t* environmentMap,
+                                         const uint32_t* texture) {
+  // Each value in its own vector of four pixels (the x lane's ramp is not used).
+  const PixelRamps coordRamps = pixelRamps4(coords, step);
+  const PixelRamps restRamps = pixelRamps4(rest, restStep);
+  BumpTextureGroup g{restRamps.ramp[1],  coordRamps.ramp[0], coordRamps.ramp[1],
+                     coordRamps.ramp[2], coordRamps.ramp[3], restRamps.ramp[2],
+                     restRamps.ramp[3]};
+  bumpTextureGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap, texture);
+  int32_t left = count - 4;
+  const int32_t odd = count & 3;
+  if (odd != 0) {
+    g = advancedGroup(g, coordRamps.multiple[odd - 1], restRamps.multiple[odd - 1]);
+    view += odd;
+    depth += odd;
+    left -= odd;
+    bumpTextureGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap, texture);
+  }
+  const Int32x4 coordFour = coordRamps.multiple[3], restFour = restRamps.multiple[3];
+  for (; left > 0; left -= 4) {
+    view += 4;
+    depth += 4;
+    g = advancedGroup(g, coordFour, restFour);
+    bumpTextureGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap, texture);
+  }
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
@@ -159,34 +208,13 @@ inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const 
     }
     return;
   }
-  // Four pixels at a time, each value in its own vector of four pixels (the x lane's ramp
-  // is not used).
-  const PixelRamps coordRamps = pixelRamps4(coords, step);
-  const PixelRamps restRamps = pixelRamps4(rest, restStep);
-  BumpTextureGroup g{restRamps.ramp[1],  coordRamps.ramp[0], coordRamps.ramp[1],
-                     coordRamps.ramp[2], coordRamps.ramp[3], restRamps.ramp[2],
-                     restRamps.ramp[3]};
-  // The values of g advanced by m pixels, m = 1..4.
-  const auto advanced = [&](const BumpTextureGroup& from, int m) {
-    const Int32x4 c = coordRamps.multiple[m - 1];
-    const Int32x4 r = restRamps.multiple[m - 1];
-    return BumpTextureGroup{add4(from.z, broadcastLane4<1>(r)),  add4(from.ut, broadcastLane4<0>(c)),
-                            add4(from.vt, broadcastLane4<1>(c)), add4(from.ue, broadcastLane4<2>(c)),
-                            add4(from.ve, broadcastLane4<3>(c)), add4(from.uc, broadcastLane4<2>(r)),
-                            add4(from.vc, broadcastLane4<3>(r))};
-  };
-  for (;;) {
-    bumpTextureGroupOfFour(view, depth, g, bumpMap, environmentMap, texture);
-    count -= 4;
-    if (count == 0) return;
-    if (count < 4) {
-      const BumpTextureGroup last = advanced(g, count);
-      bumpTextureGroupOfFour(view + count, depth + count, last, bumpMap, environmentMap, texture);
-      return;
-    }
-    view += 4;
-    depth += 4;
-    g = advanced(g, 4);
+  // Four pixels at a time.
+  if (texelsClearOfMapEdges(coords, addMultiple4(coords, step, count - 1))) {
+    bumpTextureGroups<true>(view, depth, coords, step, rest, restStep, count, bumpMap,
+                            environmentMap, texture);
+  } else {
+    bumpTextureGroups<false>(view, depth, coords, step, rest, restStep, count, bumpMap,
+                             environmentMap, texture);
   }
 }
 

@@ -34,21 +34,18 @@ struct LitVertex {
   int32_t x, y, c0, c1, c2, z, u, v;
 };
 
-// One end of a row: x in whole pixels, u and v as Fixed8, and the light lanes (c0, c1, c2
-// as Fixed8, depth as Fixed7).
+// One end of a row: the lanes (x, u, v, 0) as Fixed8, and the light lanes (c0, c1, c2 as
+// Fixed8, depth as Fixed7).
 struct LitEnd {
-  int32_t x;
-  Fixed8 u, v;
+  Int32x4 xuv;
   Int32x4 light;
 };
 
-// One edge at its current row: x, u and v (Fixed8) and the light lanes, with their per-row
-// steps.
+// One edge at its current row: the lanes (x, u, v, 0) (Fixed8) and the light lanes, with
+// their per-row steps.
 struct LitEdge {
-  Fixed8 x, u, v;
-  Int32x4 light;
-  Fixed8 dx, du, dv;
-  Int32x4 dlight;
+  Int32x4 xuv, light;
+  Int32x4 dxuv, dlight;
 };
 
 // The edge from a to b (a.y <= b.y), rows rows below a: its start plus rows steps, the same
@@ -57,31 +54,26 @@ struct LitEdge {
 inline LitEdge litEdge(const LitVertex& a, const LitVertex& b, int32_t rows) {
   const int32_t dy = b.y - a.y;
   const int32_t depthScale = 1 << kLitTextureDepthBits;
-  const int32_t dc0 = edgeStep((b.c0 - a.c0) * 256, dy);
-  const int32_t dc1 = edgeStep((b.c1 - a.c1) * 256, dy);
-  const int32_t dc2 = edgeStep((b.c2 - a.c2) * 256, dy);
-  const int32_t dz = edgeStep((b.z - a.z) * depthScale, dy);
+  // The seven quotients as two four-lane ones: (c0, c1, c2, z) and (x, u, v, unused).
   LitEdge e;
-  e.dx = edgeStep((b.x - a.x) * 256, dy);
-  e.du = edgeStep((b.u - a.u) * 256, dy);
-  e.dv = edgeStep((b.v - a.v) * 256, dy);
-  e.dlight = int4(dc0, dc1, dc2, dz);
-  e.x = a.x * 256 + rows * e.dx;
-  e.u = a.u * 256 + rows * e.du;
-  e.v = a.v * 256 + rows * e.dv;
-  e.light = int4(a.c0 * 256 + rows * dc0, a.c1 * 256 + rows * dc1, a.c2 * 256 + rows * dc2,
-                 a.z * depthScale + rows * dz);
+  e.dlight = splat4(0);
+  e.dxuv = splat4(0);
+  if (dy > 0) {
+    e.dlight = spanQuotient4(int4((b.c0 - a.c0) * 256, (b.c1 - a.c1) * 256,
+                                  (b.c2 - a.c2) * 256, (b.z - a.z) * depthScale),
+                             dy);
+    e.dxuv = spanQuotient4(int4((b.x - a.x) * 256, (b.u - a.u) * 256, (b.v - a.v) * 256, 0), dy);
+  }
+  e.xuv = add4(int4(a.x * 256, a.u * 256, a.v * 256, 0), mulLow4(e.dxuv, rows));
+  e.light = add4(int4(a.c0 * 256, a.c1 * 256, a.c2 * 256, a.z * depthScale),
+                 mulLow4(e.dlight, rows));
   return e;
 }
 
 inline void stepEdge(LitEdge& e) {
-  e.x += e.dx;
-  e.u += e.du;
-  e.v += e.dv;
+  e.xuv = add4(e.xuv, e.dxuv);
   e.light = add4(e.light, e.dlight);
 }
-
-inline LitEnd rowEnd(const LitEdge& e) { return {e.x >> kEdgeFractionBits, e.u, e.v, e.light}; }
 
 // Light channel k is c_k >> 8 clamped to 0..255; the depth lane's position scales byte 3
 // by 0. Both bounds for two pixels side by side in eight 16-bit positions.
@@ -95,15 +87,11 @@ inline uint32_t litPixel(uint32_t texel, Int32x4 light) {
   return bytes16ToPixel(scaleBytes16(pixelBytes16(texel), scale));
 }
 
-// Two pixels side by side: the same products in 16-bit positions 0..3 (texel a, light a)
-// and 4..7 (texel b, light b).
-inline Int32x4 litPixelPair(uint32_t texelA, uint32_t texelB, Int32x4 lightA, Int32x4 lightB) {
+// Two pixels side by side: the same products in 16-bit positions 0..3 (texel bytes from
+// positions 0..3 of texels, light a) and 4..7 (positions 4..7, light b).
+inline Int32x4 litPixelPair(Int32x4 texels, Int32x4 lightA, Int32x4 lightB) {
   const Int32x4 scale = clampInt16(_mm_packs_epi32(shiftRight4<8>(lightA), shiftRight4<8>(lightB)),
                                    lowestLight(), highestLight());
-  const Int32x4 texels =
-      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(texelA)),
-                                           _mm_cvtsi32_si128(static_cast<int>(texelB))),
-                        _mm_setzero_si128());
   return scaleBytes16(texels, scale);
 }
 
@@ -120,69 +108,30 @@ inline void litGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x
                            Int32x4 light, const LightSteps& steps, const uint32_t* texture) {
   const Int32x4 pass = depthLess4(z4, loadIntegerDepth4(depth));
   if (laneBits4(pass) == 0) return;
-  const Int32x4 index = wrappedTexelIndex4(u4, v4);
-  const Int32x4 first = litPixelPair(texture[firstLane(index)], texture[int32Lane<1>(index)], light,
-                                     add4(light, steps.one));
-  const Int32x4 second = litPixelPair(texture[int32Lane<2>(index)], texture[int32Lane<3>(index)],
-                                      add4(light, steps.two), add4(light, steps.three));
-  maskedStore4(view, _mm_packus_epi16(first, second), pass);
+  const Int32x4 texels = texels4(texture, wrappedTexelIndex4(u4, v4));
+  const Int32x4 zero = _mm_setzero_si128();
+  const Int32x4 first =
+      litPixelPair(_mm_unpacklo_epi8(texels, zero), light, add4(light, steps.one));
+  const Int32x4 second = litPixelPair(_mm_unpackhi_epi8(texels, zero), add4(light, steps.two),
+                                      add4(light, steps.three));
+  const Int32x4 pixels = _mm_packus_epi16(first, second);
+  // A group whose four lanes all pass is stored whole, without reading what it replaces.
+  if (laneBits4(pass) == 0xF) {
+    store4(view, pixels);
+    storeIntegerDepth4(depth, z4);
+    return;
+  }
+  maskedStore4(view, pixels, pass);
   maskedStoreIntegerDepth4(depth, z4, pass);
 }
 
-// One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
-// Interpolants: light channels (Fixed8) and depth (Fixed7) in the lanes of one vector, u
-// and v (Fixed8), each from the left end in steps of (right - left) / (xr - xl) truncated
-// toward zero; columns xl <= x < xr after clipping to 0..width. Edge values lie between
-// their vertices' values, so every difference is below 2^25 and the table quotient is the
-// truncated division. Spans of one to three pixels go one pixel at a time; longer ones in
-// groups of four, the last width mod 4 pixels as a group that overlaps the one before it
-// (an overlapped pixel holds its own candidate depth or a smaller one, so it fails again:
-// the same image).
-// The ends come by reference and are read field by field, so no copy is read back as wider
-// words than were stored.
-inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const LitEnd& a,
-                                const LitEnd& b, const uint32_t* texture, int width) {
-  if (a.x == b.x) return;
-  const bool aLeft = a.x < b.x;
-  const LitEnd& l = aLeft ? a : b;
-  const LitEnd& r = aLeft ? b : a;
-  int32_t xl = l.x;
-  const int32_t xrEnd = r.x;
-  if (xl >= width || xrEnd <= 0) return;
-  const int32_t span = xrEnd - xl;
-  const Int32x4 difference = sub4(r.light, l.light);
-  const Int32x4 step = int4(
-      spanQuotient(int32Lane<0>(difference), span), spanQuotient(int32Lane<1>(difference), span),
-      spanQuotient(int32Lane<2>(difference), span), spanQuotient(int32Lane<3>(difference), span));
-  const Fixed8 du = spanQuotient(r.u - l.u, span);
-  const Fixed8 dv = spanQuotient(r.v - l.v, span);
-  Int32x4 light = l.light;
-  Fixed8 u = l.u, v = l.v;
-  if (xl < 0) {
-    // -xl < span steps: the values stay between the ends'.
-    const int32_t skip = -xl;
-    light = add4(light, int4(int32Lane<0>(step) * skip, int32Lane<1>(step) * skip,
-                             int32Lane<2>(step) * skip, int32Lane<3>(step) * skip));
-    u += du * skip;
-    v += dv * skip;
-    xl = 0;
-  }
-  int32_t n = std::min(xrEnd, width) - xl;
-  uint32_t* view = viewRow + xl;
-  DepthEntry* depth = depthRow + xl;
-  if (n < 4) {
-    for (; n > 0; --n, ++view, ++depth) {
-      const Fixed7 z = int32Lane<3>(light);
-      if (z < depth->integer()) {
-        *depth = integerDepthEntry(z);
-        *view = litPixel(texture[wrappedTexelIndex(u, v)], light);
-      }
-      light = add4(light, step);
-      u += du;
-      v += dv;
-    }
-    return;
-  }
+// The groups of a span of n >= 4 pixels from view and depth on, whose first pixel has the
+// light lanes light and the coordinates u and v, stepped per pixel by step, du and dv: four
+// at a time, the last n mod 4 pixels as a group that overlaps the one before it. Kept out
+// of line so that the row walk around it keeps its edges in registers.
+[[gnu::noinline]] void litGroups(uint32_t* view, DepthEntry* depth, Int32x4 light, Int32x4 step,
+                                 Fixed8 u, Fixed8 v, Fixed8 du, Fixed8 dv, int32_t n,
+                                 const uint32_t* texture) {
   const Fixed7 dz = int32Lane<3>(step);
   const Int32x4 two = add4(step, step);
   const LightSteps steps{step, two, add4(two, step), add4(two, two)};
@@ -209,6 +158,65 @@ inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const L
   }
 }
 
+// One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
+// Interpolants: light channels (Fixed8) and depth (Fixed7) in the lanes of one vector, u
+// and v (Fixed8), each from the left end in steps of (right - left) / (xr - xl) truncated
+// toward zero; columns xl <= x < xr after clipping to 0..width. Edge values lie between
+// their vertices' values, so every difference is below 2^25 and the table quotient is the
+// truncated division. Spans of one to three pixels go one pixel at a time; longer ones in
+// groups of four, the last width mod 4 pixels as a group that overlaps the one before it
+// (an overlapped pixel holds its own candidate depth or a smaller one, so it fails again:
+// the same image).
+// The ends come in registers; x is the whole-pixel part of their first lanes.
+inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, LitEnd a,
+                                           LitEnd b, const uint32_t* texture, int width) {
+  const int32_t xa = firstLane(a.xuv) >> kEdgeFractionBits;
+  const int32_t xb = firstLane(b.xuv) >> kEdgeFractionBits;
+  if (xa == xb) return;
+  const bool aLeft = xa < xb;
+  const LitEnd l = aLeft ? a : b;
+  const LitEnd r = aLeft ? b : a;
+  int32_t xl = aLeft ? xa : xb;
+  const int32_t xrEnd = aLeft ? xb : xa;
+  if (xl >= width || xrEnd <= 0) return;
+  const int32_t span = xrEnd - xl;
+  const Int32x4 difference = sub4(r.light, l.light);
+  const Int32x4 step = spanQuotient4(difference, span);
+  // u and v in lanes 1 and 2; the x lane's quotient is not used.
+  const IndexLanes uvStep = indexLanes4(spanQuotient4(sub4(r.xuv, l.xuv), span));
+  const IndexLanes uv = indexLanes4(l.xuv);
+  const Fixed8 du = static_cast<int32_t>(uvStep.lane[1]);
+  const Fixed8 dv = static_cast<int32_t>(uvStep.lane[2]);
+  Int32x4 light = l.light;
+  Fixed8 u = static_cast<int32_t>(uv.lane[1]), v = static_cast<int32_t>(uv.lane[2]);
+  if (xl < 0) {
+    // -xl < span steps: the values stay between the ends'.
+    const int32_t skip = -xl;
+    light = add4(light, int4(int32Lane<0>(step) * skip, int32Lane<1>(step) * skip,
+                             int32Lane<2>(step) * skip, int32Lane<3>(step) * skip));
+    u += du * skip;
+    v += dv * skip;
+    xl = 0;
+  }
+  int32_t n = std::min(xrEnd, width) - xl;
+  uint32_t* view = viewRow + xl;
+  DepthEntry* depth = depthRow + xl;
+  if (n < 4) {
+    for (; n > 0; --n, ++view, ++depth) {
+      const Fixed7 z = int32Lane<3>(light);
+      if (z < depth->integer()) {
+        *depth = integerDepthEntry(z);
+        *view = litPixel(texture[wrappedTexelIndex(u, v)], light);
+      }
+      light = add4(light, step);
+      u += du;
+      v += dv;
+    }
+    return;
+  }
+  litGroups(view, depth, light, step, u, v, du, dv, n, texture);
+}
+
 // Rows of one part of the triangle, between two edges that are already at rows.from.
 inline void litTextureRows(RowRange rows, LitEdge longEdge, LitEdge shortEdge,
                            const uint32_t* texture, const SpanTarget& target) {
@@ -216,8 +224,8 @@ inline void litTextureRows(RowRange rows, LitEdge longEdge, LitEdge shortEdge,
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    litTextureSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), texture,
-                        target.width);
+    litTextureSpanInRow(viewRow, depthRow, {longEdge.xuv, longEdge.light},
+                        {shortEdge.xuv, shortEdge.light}, texture, target.width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
@@ -231,8 +239,8 @@ void drawLitTextureSpan(int32_t y, const LitTextureSpanEnd& a, const LitTextureS
                         const uint32_t* texture, RasterBand band, const SpanTarget& target) {
   if (y < band.top || y >= band.bottom) return;
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
-  const LitEnd l{a.x, a.u, a.v, int4(a.c0, a.c1, a.c2, a.z)};
-  const LitEnd r{b.x, b.u, b.v, int4(b.c0, b.c1, b.c2, b.z)};
+  const LitEnd l{int4(a.x * 256, a.u, a.v, 0), int4(a.c0, a.c1, a.c2, a.z)};
+  const LitEnd r{int4(b.x * 256, b.u, b.v, 0), int4(b.c0, b.c1, b.c2, b.z)};
   litTextureSpanInRow(target.view + row, target.depth + row, l, r, texture, target.width);
 }
 

@@ -111,6 +111,14 @@ inline Int32x4 int4(int32_t v0, int32_t v1, int32_t v2, int32_t v3) {
   return _mm_setr_epi32(v0, v1, v2, v3);
 }
 
+// Lane-wise v * k, the low 32 bits of each product (wrapping, as the scalar product does).
+inline Int32x4 mulLow4(Int32x4 v, int32_t k) {
+  const Int32x4 factor = _mm_set1_epi32(k);
+  const Int32x4 even = _mm_mul_epu32(v, factor);
+  const Int32x4 odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), factor);
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(even, odd), _mm_unpackhi_epi32(even, odd));
+}
+
 // Each lane shifted right by bits, arithmetically (rounding down).
 template <int bits>
 inline Int32x4 shiftRight4(Int32x4 v) {
@@ -126,6 +134,26 @@ inline Float4 splatFloat4(float v) { return _mm_set1_ps(v); }
 // Lane-wise IEEE products and quotients, each rounded once to nearest.
 inline Float4 mul4(Float4 a, Float4 b) { return _mm_mul_ps(a, b); }
 inline Float4 div4(Float4 a, Float4 b) { return _mm_div_ps(a, b); }
+
+// The four lanes of a vector of map indices (0 .. 2^31 - 1) as scalars: two 64-bit moves and
+// two shifts, where taking the lanes one by one costs a shuffle, a move and a sign extension
+// each.
+struct IndexLanes {
+  uint32_t lane[4];
+};
+inline IndexLanes indexLanes4(Int32x4 v) {
+  const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
+  const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+  return {{static_cast<uint32_t>(low), static_cast<uint32_t>(low >> 32),
+           static_cast<uint32_t>(high), static_cast<uint32_t>(high >> 32)}};
+}
+
+// Four 32-bit texels of a map at the indices of four lanes.
+inline Int32x4 texels4(const uint32_t* map, Int32x4 index) {
+  const IndexLanes i = indexLanes4(index);
+  return int4(static_cast<int32_t>(map[i.lane[0]]), static_cast<int32_t>(map[i.lane[1]]),
+              static_cast<int32_t>(map[i.lane[2]]), static_cast<int32_t>(map[i.lane[3]]));
+}
 
 // ---- byte channels of pixels ---------------------------------------------------------
 

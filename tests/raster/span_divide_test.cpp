@@ -1,4 +1,4 @@
-// The span quotient from the reciprocal table against the integer division.
+// The span quotients from the reciprocal table, one lane and four, against the integer division.
 
 #include "raster/span_divide.h"
 
@@ -22,6 +22,14 @@ TEST(SpanQuotient, EqualsTheTruncatedDivisionOverTheWholeRange) {
     ++checked;
     if (spanQuotient(n, d) != n / d && wrong++ < 5) {
       ADD_FAILURE() << n << " / " << d << ": " << spanQuotient(n, d) << " instead of " << n / d;
+    }
+    // The four-lane quotient, with n in each lane among neighbours of the other sign.
+    const Int32x4 q = spanQuotient4(int4(n, -n, n, -n), d);
+    if ((firstLane(q) != n / d || int32Lane<1>(q) != -n / d || int32Lane<2>(q) != n / d ||
+         int32Lane<3>(q) != -n / d) &&
+        wrong++ < 5) {
+      ADD_FAILURE() << n << " / " << d << ": lanes " << firstLane(q) << " " << int32Lane<1>(q)
+                    << " " << int32Lane<2>(q) << " " << int32Lane<3>(q);
     }
   };
   for (int32_t d = 1; d < kSpanWidthLimit; ++d) {
