@@ -9,7 +9,7 @@
 // lighting of the three pixel lights (the highlight on layer 0 only); the bilinear texel;
 // light times texel times (10 - layer) * 0.1, rounded, divided by 256 and added to the
 // pixel with byte saturation. Four pixels at a time; the last one to three pixels of a span
-// as a group whose other lanes read and write no pixel, count or list entry.
+// as a group whose other lanes read no count or list entry and add nothing.
 
 #include "raster/fill_depth_peeling.h"
 
@@ -160,6 +160,7 @@ inline void depthPeelSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t 
   const uint8_t* counts = target.coverageCounts + start;
   const uint32_t* lists = target.listStart + start;
   Float4 normal = run.start.normal, texDepth = run.start.texDepth;
+  const bool lastInBand = lastGroupInBand(run, frame);
   for (int32_t n = run.right - run.left; n > 0; n -= 4, view += 4, counts += 4, lists += 4) {
     // Pixel k of the group has the start plus its steps added one at a time.
     const Float4 n0 = normal, t0 = texDepth;
@@ -184,7 +185,8 @@ inline void depthPeelSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t 
     Float4 nrm[4];
     transpose4(n0, n1, n2, n3, nrm);
     const Int32x4 pixels = layerColours4(nrm, tex, layers, drawnMask, target);
-    if (lanes == 4) {
+    // A last group inside the band adds 0 to the band's own pixels past the span.
+    if (lanes == 4 || lastInBand) {
       addPixels4(view, pixels);
     } else {
       addPixelLanes(view, pixels, lanes);
