@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "raster/simd.h"
+
 namespace karvex {
 
 // Widths of a span: 1 .. 65535 (both ends are 16-bit screen columns).
@@ -30,6 +32,27 @@ inline int32_t spanQuotient(int32_t n, int32_t d) {
   uint32_t q = static_cast<uint32_t>((uint64_t{a} * kSpanReciprocals[d]) >> 32);
   if (a - q * static_cast<uint32_t>(d) >= static_cast<uint32_t>(d)) ++q;
   return n < 0 ? -static_cast<int32_t>(q) : static_cast<int32_t>(q);
+}
+
+// spanQuotient of each lane of n by the same d, with the same table entry and correction:
+// four quotients for the multiplies of one. The lane bounds are spanQuotient's.
+inline Int32x4 spanQuotient4(Int32x4 n, int32_t d) {
+  const Int32x4 sign = _mm_srai_epi32(n, 31);
+  const Int32x4 a = _mm_sub_epi32(_mm_xor_si128(n, sign), sign);
+  const Int32x4 r = _mm_set1_epi32(static_cast<int32_t>(kSpanReciprocals[d]));
+  const Int32x4 high = _mm_setr_epi32(0, -1, 0, -1);
+  // (a * r) >> 32 of lanes 0 and 2 from one unsigned 32 x 32 multiply, of 1 and 3 from another.
+  const Int32x4 even = _mm_srli_epi64(_mm_mul_epu32(a, r), 32);
+  const Int32x4 odd = _mm_and_si128(_mm_mul_epu32(_mm_srli_epi64(a, 32), r), high);
+  Int32x4 q = _mm_or_si128(even, odd);
+  // q * d <= a < 2^25: the low halves of the products are the whole products.
+  const Int32x4 dd = _mm_set1_epi32(d);
+  const Int32x4 qdEven = _mm_mul_epu32(q, dd);
+  const Int32x4 qdOdd = _mm_slli_epi64(_mm_mul_epu32(_mm_srli_epi64(q, 32), dd), 32);
+  const Int32x4 remainder = _mm_sub_epi32(a, _mm_or_si128(qdEven, qdOdd));
+  // remainder >= d (both below 2^25, so the signed comparison holds): one more.
+  q = _mm_sub_epi32(q, _mm_cmpgt_epi32(remainder, _mm_set1_epi32(d - 1)));
+  return _mm_sub_epi32(_mm_xor_si128(q, sign), sign);
 }
 
 }  // namespace karvex
