@@ -18,10 +18,17 @@ namespace {
 void copyRowStreamed(uint32_t* target, const uint32_t* source, size_t count) {
   size_t k = 0;
   for (; k < count && (reinterpret_cast<uintptr_t>(target + k) & 15) != 0; ++k) target[k] = source[k];
-  for (; k + 4 <= count; k += 4) {
-    _mm_stream_si128(reinterpret_cast<__m128i*>(target + k),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k)));
+  auto stream4 = [&](size_t at) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(target + at),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at)));
+  };
+  for (; k + 16 <= count; k += 16) {
+    stream4(k);
+    stream4(k + 4);
+    stream4(k + 8);
+    stream4(k + 12);
   }
+  for (; k + 4 <= count; k += 4) stream4(k);
   for (; k < count; ++k) target[k] = source[k];
 }
 
