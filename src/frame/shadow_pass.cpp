@@ -15,6 +15,7 @@
 
 #include "raster/fill_texture.h"
 #include "raster/simd.h"
+#include "raster/span_divide.h"
 
 namespace karvex {
 namespace {
@@ -78,10 +79,52 @@ inline void darkenGroup(uint32_t* view, const uint8_t* mask, Int32x4 shadow) {
   store4(view, select4(unmarked, pixels, _mm_subs_epu8(pixels, shadow)));
 }
 
-// Slope of an edge in 16.16: (dx * 65536) / dy truncated toward zero, 0 for dy = 0.
+// Slope of an edge in 16.16: (dx * 65536) / dy truncated toward zero, 0 for dy = 0. Both
+// differences are of 16-bit points, so |dx| * 65536 < 2^32 and 1 <= |dy| <= 65535: the
+// quotient table gives the truncated division without a 64-bit divide.
 inline int64_t shadowSlope(ShadowPoint a, ShadowPoint b) {
-  const int64_t dy = b.y - a.y;
-  return dy != 0 ? (int64_t{b.x - a.x} * 65536) / dy : 0;
+  const int32_t dy = b.y - a.y;
+  if (dy == 0) return 0;
+  const int32_t dx = b.x - a.x;
+  const uint32_t q = unsignedSpanQuotient(static_cast<uint32_t>(dx < 0 ? -dx : dx) << 16,
+                                          dy < 0 ? -dy : dy);
+  return (dx < 0) != (dy < 0) ? -int64_t{q} : int64_t{q};
+}
+
+// Marks columns xa <= x < xb of one mask row, 0 <= xa < xb <= the row's width: stores of 16,
+// 8, 4 or 2 bytes that overlap inside the columns instead of a byte loop or a library call.
+inline void markColumns(uint8_t* row, int32_t xa, int32_t xb) {
+  uint8_t* p = row + xa;
+  const size_t n = static_cast<size_t>(xb - xa);
+  if (n >= 16) {
+    const __m128i ones = _mm_set1_epi8(1);
+    for (size_t k = 0; k + 16 < n; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k), ones);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 16), ones);
+  } else if (n >= 8) {
+    const uint64_t ones = 0x0101010101010101u;
+    std::memcpy(p, &ones, 8);
+    std::memcpy(p + n - 8, &ones, 8);
+  } else if (n >= 4) {
+    const uint32_t ones = 0x01010101u;
+    std::memcpy(p, &ones, 4);
+    std::memcpy(p + n - 4, &ones, 4);
+  } else if (n >= 2) {
+    const uint16_t ones = 0x0101u;
+    std::memcpy(p, &ones, 2);
+    std::memcpy(p + n - 2, &ones, 2);
+  } else {
+    *p = 1;
+  }
+}
+
+// drawShadowSpan for a row 0 < y < height.
+inline void shadowSpanInRow(int32_t y, int32_t xa, int32_t xb, const ShadowTarget& target) {
+  if (xa == xb) return;
+  if (xa > xb) std::swap(xa, xb);
+  if (xa >= target.width || xb <= 0) return;
+  xa = std::max(xa, int32_t{0});
+  xb = std::min(xb, static_cast<int32_t>(target.width));
+  markColumns(target.mask + static_cast<ptrdiff_t>(y) * target.width, xa, xb);
 }
 
 // Rows yFrom <= y < yTo of one part; the long and short edges start at row yFrom with the
@@ -95,8 +138,8 @@ void shadowRows(int32_t yFrom, int32_t yTo, int64_t longX, int64_t longSlope, in
   longX += longSlope * (from - yFrom);
   shortX += shortSlope * (from - yFrom);
   for (int32_t y = from; y < to; ++y) {
-    drawShadowSpan(y, static_cast<int32_t>(longX >> 16), static_cast<int32_t>(shortX >> 16),
-                   target);
+    shadowSpanInRow(y, static_cast<int32_t>(longX >> 16), static_cast<int32_t>(shortX >> 16),
+                    target);
     longX += longSlope;
     shortX += shortSlope;
   }
@@ -159,19 +202,8 @@ ShadowPoint shadowPoint(Vector3f p, const LightRig& lights, int width, int heigh
 }
 
 void drawShadowSpan(int32_t y, int32_t xa, int32_t xb, const ShadowTarget& target) {
-  if (y <= 0 || y >= target.height || xa == xb) return;
-  if (xa > xb) std::swap(xa, xb);
-  if (xa >= target.width || xb <= 0) return;
-  xa = std::max(xa, int32_t{0});
-  xb = std::min(xb, static_cast<int32_t>(target.width));
-  uint8_t* marks = target.mask + static_cast<ptrdiff_t>(y) * target.width;
-  // Most shadow spans of a fine mesh are a few pixels wide: a library call would cost more
-  // than the marks.
-  if (xb - xa >= 32) {
-    std::memset(marks + xa, 1, static_cast<size_t>(xb - xa));
-    return;
-  }
-  for (int32_t x = xa; x < xb; ++x) marks[x] = 1;
+  if (y <= 0 || y >= target.height) return;
+  shadowSpanInRow(y, xa, xb, target);
 }
 
 // The triangle's marks in the rows rows.top <= y < rows.bottom only.

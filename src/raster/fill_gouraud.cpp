@@ -15,14 +15,23 @@
 
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
+#include "raster/span_divide.h"
 #include "raster/triangle_rows.h"
 
 namespace karvex {
 namespace {
 
-// 32768 / d truncated, for a length d >= 1 (an edge height or a span width); 0 for d = 0.
-// Lengths over 32768 give 0 and so no change along them.
-inline int32_t truncatedReciprocal(int32_t d) { return d > 0 ? 32768 / d : 0; }
+// 32768 / d truncated, for a length d >= 1 (an edge height or a span width, at most 65535);
+// 0 for d = 0. Lengths over 32768 give 0 and so no change along them.
+inline int32_t truncatedReciprocal(int32_t d) { return d > 0 ? spanQuotient(32768, d) : 0; }
+
+// Lane-wise a * k, the low 32 bits of each product (k >= 0).
+inline Int32x4 times4(Int32x4 a, int32_t k) {
+  const Int32x4 kk = splat4(k);
+  const Int32x4 even = _mm_mul_epu32(a, kk);
+  const Int32x4 odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), kk);
+  return _mm_or_si128(_mm_and_si128(even, _mm_setr_epi32(-1, 0, -1, 0)), _mm_slli_epi64(odd, 32));
+}
 
 // Per-row step of a 16-bit vertex value from a to b: Fixed8. The difference is wrapped to
 // 16 bits, so |difference * r| <= 2^15 * 2^15.
@@ -31,53 +40,44 @@ inline Fixed8 edgeStep(int32_t a, int32_t b, int32_t r) {
   return (difference * r) >> 7;
 }
 
-// A vertex as the edges read it: x, colours and depth in whole units.
+// edgeStep lane by lane: the differences wrapped to 16 bits (sign-extended from their low
+// halves), times r, >> 7; the products fit in 32 bits.
+inline Int32x4 edgeSteps4(Int32x4 a, Int32x4 b, int32_t r) {
+  const Int32x4 difference = _mm_srai_epi32(_mm_slli_epi32(sub4(b, a), 16), 16);
+  return _mm_srai_epi32(times4(difference, r), 7);
+}
+
+// A vertex as the edges read it: colours and x in whole units as lanes c0, c1, c2 and x of
+// lanes; its row and depth.
 struct GouraudPoint {
-  int32_t x, y, c0, c1, c2, z;
+  Int32x4 lanes;
+  int32_t y, z;
 };
 
 inline GouraudPoint gouraudPoint(const ScreenPoint& p, const GouraudVertex& v) {
-  return {p.x, p.y, v.c0, v.c1, v.c2, v.z};
+  return {int4(v.c0, v.c1, v.c2, p.x), p.y, v.z};
 }
 
-// One edge: x, depth and colours at the current row and their per-row steps, all Fixed8.
+// One edge at its current row: lanes c0, c1, c2 and x of value and depth z, all Fixed8, and
+// their per-row steps in the same lanes of step and in dz.
 struct GouraudEdge {
-  Fixed8 x, z, c0, c1, c2;
-  Fixed8 dx, dz, dc0, dc1, dc2;
+  Int32x4 value, step;
+  Fixed8 z, dz;
 };
 
-// The edge from a to b (a.y <= b.y) at row a.y.
-inline GouraudEdge gouraudEdge(const GouraudPoint& a, const GouraudPoint& b) {
+// The edge from a to b (a.y <= b.y), rows rows below a: the sums the row-by-row walk reaches
+// there. rows is less than the edge's height, and height * step stays within 256 times the
+// wrapped difference.
+inline GouraudEdge gouraudEdge(const GouraudPoint& a, const GouraudPoint& b, int32_t rows) {
   const int32_t r = truncatedReciprocal(b.y - a.y);
-  return {a.x * 256,           a.z * 256,           a.c0 * 256,
-          a.c1 * 256,          a.c2 * 256,          edgeStep(a.x, b.x, r),
-          edgeStep(a.z, b.z, r), edgeStep(a.c0, b.c0, r), edgeStep(a.c1, b.c1, r),
-          edgeStep(a.c2, b.c2, r)};
+  const Int32x4 step = edgeSteps4(a.lanes, b.lanes, r);
+  const Fixed8 dz = edgeStep(a.z, b.z, r);
+  return {add4(_mm_slli_epi32(a.lanes, kEdgeFractionBits), times4(step, rows)), step,
+          a.z * 256 + rows * dz, dz};
 }
 
-// The edge rows further down: the same sums the row-by-row walk reaches. rows is less than
-// the edge's height, and height * step stays within 256 times the wrapped difference.
-inline GouraudEdge advanced(GouraudEdge e, int32_t rows) {
-  e.x += rows * e.dx;
-  e.z += rows * e.dz;
-  e.c0 += rows * e.dc0;
-  e.c1 += rows * e.dc1;
-  e.c2 += rows * e.dc2;
-  return e;
-}
-
-inline void stepEdge(GouraudEdge& e) {
-  e.x += e.dx;
-  e.z += e.dz;
-  e.c0 += e.dc0;
-  e.c1 += e.dc1;
-  e.c2 += e.dc2;
-}
-
-inline GouraudSpanEnd spanEnd(const GouraudEdge& e) {
-  return {e.x >> kEdgeFractionBits, e.c0 >> kEdgeFractionBits, e.c1 >> kEdgeFractionBits,
-          e.c2 >> kEdgeFractionBits, e.z};
-}
+// Lanes 0, 1 and 2 of a colour vector; lane 3 (the pixel's byte 3) stays 0.
+inline Int32x4 colourLanes(Int32x4 v) { return _mm_and_si128(v, _mm_setr_epi32(-1, -1, -1, 0)); }
 
 // The pixel of one colour vector (lanes c0, c1, c2, 0 as Fixed8): each lane >> 8 (rounding
 // down), saturated to 0..255, in bytes 0..3.
@@ -106,12 +106,12 @@ inline ColourSteps colourSteps(Int32x4 step) {
   return {{step, two, add4(two, step), add4(two, two)}};
 }
 
-// Four pixels from the one whose depth is lane 0 of z4 and whose colour is colour: where the
-// depth is less than the stored one, the pixel and the depth are written; a group whose four
-// lanes all fail writes nothing.
+// Four pixels from the one whose depth is lane 0 of z4 and whose colour is colour: in every
+// lane of lanes (all ones or zero per lane) where the depth is less than the stored one, the
+// pixel and the depth are written; a group whose four lanes all fail writes nothing.
 inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 colour,
-                        const ColourSteps& steps) {
-  const Int32x4 pass = depthLess4(z4, loadIntegerDepth4(depth));
+                        const ColourSteps& steps, Int32x4 lanes) {
+  const Int32x4 pass = _mm_and_si128(lanes, depthLess4(z4, loadIntegerDepth4(depth)));
   const int bits = laneBits4(pass);
   if (bits == 0) return;
   const Int32x4 pixels = packPixels4(colour, add4(colour, steps.times[0]),
@@ -128,32 +128,35 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: depth (Fixed8) and the colour vector (Fixed8 lanes c0, c1, c2, 0), from the
 // left end, each stepped once per pixel; columns xl <= x < xr after clipping to 0..width.
-// The ends are read field by field through references: copying them whole would load
-// each as a wider word than the caller stored, which the processor cannot forward.
-inline void gouraudSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const GouraudSpanEnd& a,
-                             const GouraudSpanEnd& b, int width) {
-  if (a.x == b.x) return;
-  const bool ordered = a.x < b.x;
-  const GouraudSpanEnd& l = ordered ? a : b;
-  const GouraudSpanEnd& r = ordered ? b : a;
-  if (l.x >= width || r.x <= 0) return;
-  const int32_t rec = truncatedReciprocal(r.x - l.x);
+// The ends (at columns xa and xb, in either order) bring their colours in whole units in
+// lanes 0..2 of ca and cb, their depths as Fixed8. Pixels go in groups of four; the last
+// one to three as a group whose lanes past the span's end are left out (every lane of a
+// group is in the row, and in this band: its pixels are read and written back unchanged),
+// or one at a time where such a group would pass the row's end.
+[[gnu::always_inline]] inline void gouraudSpanInRow(uint32_t* viewRow, DepthEntry* depthRow,
+                                                    int32_t xa, Int32x4 ca, Fixed8 za,
+                                                    int32_t xb, Int32x4 cb, Fixed8 zb,
+                                                    int width) {
+  if (xa == xb) return;
+  const bool ordered = xa < xb;
+  int32_t xl = ordered ? xa : xb;
+  int32_t xr = ordered ? xb : xa;
+  if (xl >= width || xr <= 0) return;
+  const Int32x4 cl = ordered ? ca : cb, cr = ordered ? cb : ca;
+  const Fixed8 zl = ordered ? za : zb, zr = ordered ? zb : za;
+  const int32_t rec = truncatedReciprocal(xr - xl);
   // Span depths differ by less than 2^26; the product needs 64 bits before its shift.
-  const Fixed8 dz = static_cast<Fixed8>((int64_t{r.z - l.z} * rec) >> 15);
-  const int32_t dc0 = ((r.c0 - l.c0) * rec) >> 7;
-  const int32_t dc1 = ((r.c1 - l.c1) * rec) >> 7;
-  const int32_t dc2 = ((r.c2 - l.c2) * rec) >> 7;
-  int32_t xl = l.x, xr = r.x;
-  Fixed8 z = l.z;
-  int32_t c0 = l.c0, c1 = l.c1, c2 = l.c2;
+  const Fixed8 dz = static_cast<Fixed8>((int64_t{zr - zl} * rec) >> 15);
+  // |difference * rec| < 2^31: the low halves of the products are the products.
+  const Int32x4 colourStep = colourLanes(_mm_srai_epi32(times4(sub4(cr, cl), rec), 7));
+  Fixed8 z = zl;
+  Int32x4 whole = cl;
   if (xl < 0) {
-    // -xl < r.x - l.x: the products stay within the span's own differences (|step| is at
+    // -xl < xr - xl: the products stay within the span's own differences (|step| is at
     // most difference / width + 1).
     const int32_t skipped = -xl;
     z += dz * skipped;
-    c0 += (dc0 * skipped) >> kEdgeFractionBits;
-    c1 += (dc1 * skipped) >> kEdgeFractionBits;
-    c2 += (dc2 * skipped) >> kEdgeFractionBits;
+    whole = add4(whole, _mm_srai_epi32(times4(colourStep, skipped), kEdgeFractionBits));
     xl = 0;
   }
   if (xr > width) xr = width;
@@ -161,56 +164,35 @@ inline void gouraudSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const Gour
   uint32_t* view = viewRow + xl;
   DepthEntry* depth = depthRow + xl;
   int32_t n = xr - xl;
-  Int32x4 colour = _mm_setr_epi32(c0 * 256, c1 * 256, c2 * 256, 0);
-  const Int32x4 colourStep = _mm_setr_epi32(dc0, dc1, dc2, 0);
-
-  if (n < 4) {
-    // One to three pixels, one at a time, with the same strict test.
-    for (; n > 0; --n, ++view, ++depth, z += dz, colour = add4(colour, colourStep)) {
-      if (z < depth->integer()) {
-        *depth = integerDepthEntry(z);
-        *view = packPixel(colour);
-      }
-    }
-    return;
-  }
+  Int32x4 colour = colourLanes(_mm_slli_epi32(whole, kEdgeFractionBits));
   const ColourSteps steps = colourSteps(colourStep);
   const Int32x4 depthStep4 = splat4(4 * dz);
   Int32x4 z4 = ramp4(z, dz);
-  for (;;) {
-    groupOfFour(view, depth, z4, colour, steps);
-    n -= 4;
-    if (n == 0) return;
-    if (n < 4) {
-      // The last n pixels as a group that ends at the span's end and overlaps the one just
-      // drawn. Each overlapped pixel gets the depth it had a moment ago, which is not less
-      // than what it now holds, so it is left as it is: the image of the pixel-by-pixel walk.
-      groupOfFour(view + n, depth + n, add4(z4, splat4(n * dz)), add4(colour, steps.times[n - 1]),
-                  steps);
-      return;
-    }
+  for (; n >= 4; n -= 4) {
+    groupOfFour(view, depth, z4, colour, steps, splat4(-1));
     view += 4;
     depth += 4;
     z4 = add4(z4, depthStep4);
     colour = add4(colour, steps.times[3]);
   }
-}
-
-// Rows yFrom <= y < yTo between two edges that are already at row yFrom.
-inline void gouraudRows(int32_t yFrom, int32_t yTo, GouraudEdge longEdge, GouraudEdge shortEdge,
-                        const SpanTarget& target) {
-  const ptrdiff_t stride = target.width;
-  uint32_t* viewRow = target.view + yFrom * stride;
-  DepthEntry* depthRow = target.depth + yFrom * stride;
-  for (int32_t y = yFrom; y < yTo; ++y) {
-    const GouraudSpanEnd longEnd = spanEnd(longEdge), shortEnd = spanEnd(shortEdge);
-    gouraudSpanInRow(viewRow, depthRow, longEnd, shortEnd, target.width);
-    stepEdge(longEdge);
-    stepEdge(shortEdge);
-    viewRow += stride;
-    depthRow += stride;
+  if (n == 0) return;
+  if (view + 4 <= viewRow + width) {
+    const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
+    groupOfFour(view, depth, z4, colour, steps, inSpan);
+    return;
+  }
+  // The same strict test one pixel at a time.
+  z = firstLane(z4);
+  for (; n > 0; --n, ++view, ++depth, z += dz, colour = add4(colour, colourStep)) {
+    if (z < depth->integer()) {
+      *depth = integerDepthEntry(z);
+      *view = packPixel(colour);
+    }
   }
 }
+
+// The edge's x in whole pixels, from its value in whole units.
+inline int32_t edgeColumn(Int32x4 whole) { return int32Lane<3>(whole); }
 
 }  // namespace
 
@@ -218,7 +200,8 @@ void drawGouraudSpan(int32_t y, const GouraudSpanEnd& a, const GouraudSpanEnd& b
                      const SpanTarget& target) {
   if (y < band.top || y >= band.bottom) return;
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
-  gouraudSpanInRow(target.view + row, target.depth + row, a, b, target.width);
+  gouraudSpanInRow(target.view + row, target.depth + row, a.x, int4(a.c0, a.c1, a.c2, a.x), a.z,
+                   b.x, int4(b.c0, b.c1, b.c2, b.x), b.z, target.width);
 }
 
 void fillGouraudTriangle(const ScreenPoint vertices[3], const GouraudVertex records[3],
@@ -229,18 +212,29 @@ void fillGouraudTriangle(const ScreenPoint vertices[3], const GouraudVertex reco
   const GouraudPoint v2 = gouraudPoint(vertices[order.last], records[order.last]);
   if (v0.y >= band.bottom || v2.y <= band.top || v0.y == v2.y) return;
 
-  // Rows outside the band are not walked: each part starts its edges at its first row
-  // inside the band. The long edge runs on from the upper part into the lower one.
-  const GouraudEdge longEdge = gouraudEdge(v0, v2);
-  const RowRange upper = rowsInBand(v0.y, v1.y, band);
-  if (!upper.empty()) {
-    gouraudRows(upper.from, upper.to, advanced(longEdge, upper.from - v0.y),
-                advanced(gouraudEdge(v0, v1), upper.from - v0.y), target);
-  }
-  const RowRange lower = rowsInBand(v1.y, v2.y, band);
-  if (!lower.empty()) {
-    gouraudRows(lower.from, lower.to, advanced(longEdge, lower.from - v0.y),
-                advanced(gouraudEdge(v1, v2), lower.from - v1.y), target);
+  // Rows outside the band are not walked: the edges start at the first row inside the band.
+  // The long edge runs from the upper part into the lower one; the short edge is the upper
+  // one above v1's row and the lower one from there (a part of no rows is never entered).
+  const RowRange rows = rowsInBand(v0.y, v2.y, band);
+  if (rows.empty()) return;
+  GouraudEdge longEdge = gouraudEdge(v0, v2, rows.from - v0.y);
+  GouraudEdge shortEdge = rows.from < v1.y ? gouraudEdge(v0, v1, rows.from - v0.y)
+                                           : gouraudEdge(v1, v2, rows.from - v1.y);
+  const ptrdiff_t stride = target.width;
+  uint32_t* viewRow = target.view + rows.from * stride;
+  DepthEntry* depthRow = target.depth + rows.from * stride;
+  for (int32_t y = rows.from; y < rows.to; ++y) {
+    if (y == v1.y) shortEdge = gouraudEdge(v1, v2, 0);
+    const Int32x4 longWhole = _mm_srai_epi32(longEdge.value, kEdgeFractionBits);
+    const Int32x4 shortWhole = _mm_srai_epi32(shortEdge.value, kEdgeFractionBits);
+    gouraudSpanInRow(viewRow, depthRow, edgeColumn(longWhole), longWhole, longEdge.z,
+                     edgeColumn(shortWhole), shortWhole, shortEdge.z, target.width);
+    longEdge.value = add4(longEdge.value, longEdge.step);
+    longEdge.z += longEdge.dz;
+    shortEdge.value = add4(shortEdge.value, shortEdge.step);
+    shortEdge.z += shortEdge.dz;
+    viewRow += stride;
+    depthRow += stride;
   }
 }
 

@@ -32,10 +32,10 @@ struct TexturedVertex {
   int32_t x, y, u, v, z;
 };
 
-// One edge at its current row: x, u, v and depth with their per-row steps, all Fixed8.
+// One edge at its current row: lanes x, u, v and depth of value, all Fixed8, and their
+// per-row steps in the same lanes of step.
 struct TexturedEdge {
-  Fixed8 x, u, v, z;
-  Fixed8 dx, du, dv, dz;
+  Int32x4 value, step;
 };
 
 // The edge from a to b (a.y <= b.y), rows rows below a (rows never exceeds the edge's
@@ -43,125 +43,120 @@ struct TexturedEdge {
 // walk reaches there.
 inline TexturedEdge texturedEdge(const TexturedVertex& a, const TexturedVertex& b, int32_t rows) {
   const int32_t dy = b.y - a.y;
-  TexturedEdge e{a.x * 256,
-                 a.u * 256,
-                 a.v * 256,
-                 a.z * 256,
-                 edgeStep(a.x, b.x, dy),
-                 edgeStep(a.u, b.u, dy),
-                 edgeStep(a.v, b.v, dy),
-                 edgeStep(a.z, b.z, dy)};
-  e.x += rows * e.dx;
-  e.u += rows * e.du;
-  e.v += rows * e.dv;
-  e.z += rows * e.dz;
-  return e;
+  const Fixed8 dx = edgeStep(a.x, b.x, dy), du = edgeStep(a.u, b.u, dy);
+  const Fixed8 dv = edgeStep(a.v, b.v, dy), dz = edgeStep(a.z, b.z, dy);
+  return {int4(a.x * 256 + rows * dx, a.u * 256 + rows * du, a.v * 256 + rows * dv,
+               a.z * 256 + rows * dz),
+          int4(dx, du, dv, dz)};
 }
 
-inline void stepEdge(TexturedEdge& e) {
-  e.x += e.dx;
-  e.u += e.du;
-  e.v += e.dv;
-  e.z += e.dz;
-}
+// The edge's x in whole pixels.
+inline int32_t edgeColumn(const TexturedEdge& e) { return firstLane(e.value) >> kEdgeFractionBits; }
 
-inline TexturedSpanEnd spanEnd(const TexturedEdge& e) {
-  return {e.x >> kEdgeFractionBits, e.u, e.v, e.z};
+// The texels of map at the four indices of index (each below 2^18), lane by lane. The
+// indices leave the vector as two 64-bit halves, two shifts fewer than a shuffle per lane.
+inline Int32x4 gatherTexels4(const uint32_t* map, Int32x4 index) {
+  const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+  const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
+  const Int32x4 t0 = _mm_cvtsi32_si128(static_cast<int32_t>(map[static_cast<uint32_t>(low)]));
+  const Int32x4 t1 = _mm_cvtsi32_si128(static_cast<int32_t>(map[low >> 32]));
+  const Int32x4 t2 = _mm_cvtsi32_si128(static_cast<int32_t>(map[static_cast<uint32_t>(high)]));
+  const Int32x4 t3 = _mm_cvtsi32_si128(static_cast<int32_t>(map[high >> 32]));
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(t0, t1), _mm_unpacklo_epi32(t2, t3));
 }
 
 // Four pixels from the group's values: candidate depths z4 and map coordinates u4, v4 (all
-// Fixed8). In every lane whose candidate is less than the stored depth the texel and the
-// depth are written; a group whose four lanes all fail writes nothing and reads no texel.
+// Fixed8). In every lane of lanes (all ones or zero per lane) whose candidate is less than
+// the stored depth the texel and the depth are written; a group whose four lanes all fail
+// writes nothing and reads no texel, and one whose four lanes all pass stores without
+// reading the view back.
 inline void texturedGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 u4,
-                                Int32x4 v4, const uint32_t* map) {
-  const Int32x4 pass = depthLess4(z4, loadIntegerDepth4(depth));
-  if (laneBits4(pass) == 0) return;
-  const Int32x4 index = wrappedTexelIndex4(u4, v4);
-  const Int32x4 texels = int4(static_cast<int32_t>(map[firstLane(index)]),
-                              static_cast<int32_t>(map[int32Lane<1>(index)]),
-                              static_cast<int32_t>(map[int32Lane<2>(index)]),
-                              static_cast<int32_t>(map[int32Lane<3>(index)]));
-  maskedStore4(view, texels, pass);
-  maskedStoreIntegerDepth4(depth, z4, pass);
+                                Int32x4 v4, Int32x4 lanes, const uint32_t* map) {
+  const Int32x4 pass = _mm_and_si128(lanes, depthLess4(z4, loadIntegerDepth4(depth)));
+  const int bits = laneBits4(pass);
+  if (bits == 0) return;
+  const Int32x4 texels = gatherTexels4(map, wrappedTexelIndex4(u4, v4));
+  if (bits == 0xF) {
+    store4(view, texels);
+    storeIntegerDepth4(depth, z4);
+  } else {
+    maskedStore4(view, texels, pass);
+    maskedStoreIntegerDepth4(depth, z4, pass);
+  }
+}
+
+// Lanes 0, k, 2k and 3k from a vector whose every lane is k (lane arithmetic wraps).
+inline Int32x4 laneMultiples4(Int32x4 k) {
+  const Int32x4 twice = add4(k, k);
+  return add4(_mm_and_si128(k, _mm_setr_epi32(0, -1, 0, -1)),
+              _mm_and_si128(twice, _mm_setr_epi32(0, 0, -1, -1)));
+}
+
+// Lane-wise a * k, the low 32 bits of each product (k >= 0).
+inline Int32x4 times4(Int32x4 a, int32_t k) {
+  const Int32x4 kk = splat4(k);
+  const Int32x4 even = _mm_mul_epu32(a, kk);
+  const Int32x4 odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), kk);
+  return _mm_or_si128(_mm_and_si128(even, _mm_setr_epi32(-1, 0, -1, 0)), _mm_slli_epi64(odd, 32));
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
-// Interpolants: u, v and depth, Fixed8, from the left end in steps of
-// (right - left) / (xr - xl) truncated toward zero; columns xl <= x < xr after clipping to
-// 0..width. Edge values lie between their vertices' values, so every difference is below
-// 2^25 and the table quotient is the truncated division. Spans of one to three pixels go
-// one pixel at a time; longer ones in groups of four, the last width mod 4 pixels as a group
-// that overlaps the one before it (an overlapped pixel holds its own candidate depth or a
-// smaller one, so it fails again: the same image).
-// The ends come by reference and are read field by field: copies made by value would be
-// read back as wider words than the edge walk stored, a store-forwarding stall per row.
-inline void texturedSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const TexturedSpanEnd& a,
-                              const TexturedSpanEnd& b, const uint32_t* map, int width) {
-  if (a.x == b.x) return;
-  const bool aLeft = a.x < b.x;
-  const TexturedSpanEnd& l = aLeft ? a : b;
-  const TexturedSpanEnd& r = aLeft ? b : a;
-  int32_t xl = l.x;
-  const int32_t xrEnd = r.x;
+// Interpolants: u, v and depth, Fixed8, lanes 1, 2 and 3 of the ends a and b (at columns xa
+// and xb, in either order), from the left end in steps of (right - left) / (xr - xl)
+// truncated toward zero; columns xl <= x < xr after clipping to 0..width. Edge values lie
+// between their vertices' values, so every difference is below 2^25 and the table quotient
+// is the truncated division. Pixels go in groups of four; the last one to three as a group
+// whose lanes past the span's end are left out (every lane of a group is in the row, and in
+// this band: its pixels are read and written back unchanged), or one at a time where such a
+// group would pass the row's end.
+[[gnu::always_inline]] inline void texturedSpanInRow(uint32_t* viewRow, DepthEntry* depthRow,
+                                                     int32_t xa, Int32x4 a, int32_t xb,
+                                                     Int32x4 b, const uint32_t* map, int width) {
+  if (xa == xb) return;
+  const bool aLeft = xa < xb;
+  int32_t xl = aLeft ? xa : xb;
+  const int32_t xrEnd = aLeft ? xb : xa;
   if (xl >= width || xrEnd <= 0) return;
-  const int32_t span = xrEnd - xl;
-  const Fixed8 du = spanQuotient(r.u - l.u, span);
-  const Fixed8 dv = spanQuotient(r.v - l.v, span);
-  const Fixed8 dz = spanQuotient(r.z - l.z, span);
-  Fixed8 u = l.u, v = l.v, z = l.z;
+  const Int32x4 l = aLeft ? a : b;
+  const Int32x4 r = aLeft ? b : a;
+  const Int32x4 steps = spanQuotient4(sub4(r, l), xrEnd - xl);  // lanes du, dv, dz
+  Int32x4 start = l;
   if (xl < 0) {
     // -xl < span steps: the values stay between the ends'.
-    u += du * -xl;
-    v += dv * -xl;
-    z += dz * -xl;
+    start = add4(start, times4(steps, -xl));
     xl = 0;
   }
   int32_t n = std::min(xrEnd, width) - xl;
   uint32_t* view = viewRow + xl;
   DepthEntry* depth = depthRow + xl;
-  if (n < 4) {
-    for (; n > 0; --n, ++view, ++depth) {
-      if (z < depth->integer()) {
-        *view = map[wrappedTexelIndex(u, v)];
-        *depth = integerDepthEntry(z);
-      }
-      u += du;
-      v += dv;
-      z += dz;
-    }
-    return;
-  }
-  const Int32x4 groupZ = splat4(4 * dz), groupU = splat4(4 * du), groupV = splat4(4 * dv);
-  Int32x4 z4 = ramp4(z, dz), u4 = ramp4(u, du), v4 = ramp4(v, dv);
-  for (;;) {
-    texturedGroupOfFour(view, depth, z4, u4, v4, map);
-    n -= 4;
-    if (n == 0) return;
-    if (n < 4) {
-      texturedGroupOfFour(view + n, depth + n, add4(z4, splat4(n * dz)), add4(u4, splat4(n * du)),
-                          add4(v4, splat4(n * dv)), map);
-      return;
-    }
+  const Int32x4 du = _mm_shuffle_epi32(steps, 0x55), dv = _mm_shuffle_epi32(steps, 0xAA);
+  const Int32x4 dz = _mm_shuffle_epi32(steps, 0xFF);
+  Int32x4 u4 = add4(_mm_shuffle_epi32(start, 0x55), laneMultiples4(du));
+  Int32x4 v4 = add4(_mm_shuffle_epi32(start, 0xAA), laneMultiples4(dv));
+  Int32x4 z4 = add4(_mm_shuffle_epi32(start, 0xFF), laneMultiples4(dz));
+  const Int32x4 groupU = _mm_slli_epi32(du, 2), groupV = _mm_slli_epi32(dv, 2);
+  const Int32x4 groupZ = _mm_slli_epi32(dz, 2);
+  for (; n >= 4; n -= 4) {
+    texturedGroupOfFour(view, depth, z4, u4, v4, splat4(-1), map);
     view += 4;
     depth += 4;
-    z4 = add4(z4, groupZ);
     u4 = add4(u4, groupU);
     v4 = add4(v4, groupV);
+    z4 = add4(z4, groupZ);
   }
-}
-
-// Rows of one part of the triangle, between two edges that are already at rows.from.
-inline void texturedRows(RowRange rows, TexturedEdge longEdge, TexturedEdge shortEdge,
-                         const uint32_t* map, const SpanTarget& target) {
-  const ptrdiff_t stride = target.width;
-  uint32_t* viewRow = target.view + rows.from * stride;
-  DepthEntry* depthRow = target.depth + rows.from * stride;
-  for (int32_t y = rows.from; y < rows.to; ++y) {
-    texturedSpanInRow(viewRow, depthRow, spanEnd(longEdge), spanEnd(shortEdge), map, target.width);
-    stepEdge(longEdge);
-    stepEdge(shortEdge);
-    viewRow += stride;
-    depthRow += stride;
+  if (n == 0) return;
+  if (view + 4 <= viewRow + width) {
+    const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
+    texturedGroupOfFour(view, depth, z4, u4, v4, inSpan, map);
+    return;
+  }
+  Fixed8 u = firstLane(u4), v = firstLane(v4), z = firstLane(z4);
+  const Fixed8 su = firstLane(du), sv = firstLane(dv), sz = firstLane(dz);
+  for (; n > 0; --n, ++view, ++depth, u += su, v += sv, z += sz) {
+    if (z < depth->integer()) {
+      *view = map[wrappedTexelIndex(u, v)];
+      *depth = integerDepthEntry(z);
+    }
   }
 }
 
@@ -173,7 +168,8 @@ void drawTexturedSpan(int32_t y, TexturedSpanEnd a, TexturedSpanEnd b, const uin
                       RasterBand band, const SpanTarget& target) {
   if (y < band.top || y >= band.bottom) return;
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
-  texturedSpanInRow(target.view + row, target.depth + row, a, b, map, target.width);
+  texturedSpanInRow(target.view + row, target.depth + row, a.x, int4(0, a.u, a.v, a.z), b.x,
+                    int4(0, b.u, b.v, b.z), map, target.width);
 }
 
 void fillTexturedTriangle(const ScreenPoint vertices[3], const MapCoord coords[3], RasterBand band,
@@ -187,17 +183,25 @@ void fillTexturedTriangle(const ScreenPoint vertices[3], const MapCoord coords[3
   };
   const TexturedVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
 
-  // Rows outside the band are not walked: each part starts its edges at its first row
-  // inside the band. The long edge runs on from the upper part into the lower one.
-  const RowRange upper = rowsInBand(v0.y, v1.y, band);
-  if (!upper.empty()) {
-    texturedRows(upper, texturedEdge(v0, v2, upper.from - v0.y),
-                 texturedEdge(v0, v1, upper.from - v0.y), map, target);
-  }
-  const RowRange lower = rowsInBand(v1.y, v2.y, band);
-  if (!lower.empty()) {
-    texturedRows(lower, texturedEdge(v0, v2, lower.from - v0.y),
-                 texturedEdge(v1, v2, lower.from - v1.y), map, target);
+  // Rows outside the band are not walked: the edges start at the first row inside the band.
+  // The long edge runs from the upper part into the lower one; the short edge is the upper
+  // one above v1's row and the lower one from there (a part of no rows is never entered).
+  const RowRange rows = rowsInBand(v0.y, v2.y, band);
+  if (rows.empty()) return;
+  TexturedEdge longEdge = texturedEdge(v0, v2, rows.from - v0.y);
+  TexturedEdge shortEdge = rows.from < v1.y ? texturedEdge(v0, v1, rows.from - v0.y)
+                                            : texturedEdge(v1, v2, rows.from - v1.y);
+  const ptrdiff_t stride = target.width;
+  uint32_t* viewRow = target.view + rows.from * stride;
+  DepthEntry* depthRow = target.depth + rows.from * stride;
+  for (int32_t y = rows.from; y < rows.to; ++y) {
+    if (y == v1.y) shortEdge = texturedEdge(v1, v2, 0);
+    texturedSpanInRow(viewRow, depthRow, edgeColumn(longEdge), longEdge.value,
+                      edgeColumn(shortEdge), shortEdge.value, map, target.width);
+    longEdge.value = add4(longEdge.value, longEdge.step);
+    shortEdge.value = add4(shortEdge.value, shortEdge.step);
+    viewRow += stride;
+    depthRow += stride;
   }
 }
 

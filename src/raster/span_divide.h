@@ -34,6 +34,14 @@ inline int32_t spanQuotient(int32_t n, int32_t d) {
   return n < 0 ? -static_cast<int32_t>(q) : static_cast<int32_t>(q);
 }
 
+// a / d rounded down for any 32-bit a and 1 <= d <= 65535, by the same table and one
+// correction: q0 = (a * r[d]) >> 32 undershoots a / d by less than a / 2^32 < 1.
+inline uint32_t unsignedSpanQuotient(uint32_t a, int32_t d) {
+  uint32_t q = static_cast<uint32_t>((uint64_t{a} * kSpanReciprocals[d]) >> 32);
+  if (a - q * static_cast<uint32_t>(d) >= static_cast<uint32_t>(d)) ++q;
+  return q;
+}
+
 // spanQuotient of each lane of n by the same d, with the same bounds: the same steps on
 // four lanes, two 32 x 32 -> 64-bit products per lane pair.
 inline Int32x4 spanQuotient4(Int32x4 n, int32_t d) {

@@ -48,5 +48,57 @@ TEST(SpanQuotient, EqualsTheTruncatedDivisionOverTheWholeRange) {
   EXPECT_GT(checked, 2000000);
 }
 
+// The unsigned quotient over the whole 32-bit range: around the multiples of every width
+// near zero and near 2^32, and random numerators.
+TEST(UnsignedSpanQuotient, EqualsTheDivisionOverAll32BitNumerators) {
+  std::mt19937 random(13);
+  std::uniform_int_distribution<uint32_t> anyNumerator;
+  long wrong = 0;
+  auto check = [&](uint64_t a, uint32_t d) {
+    if (a > 0xFFFFFFFFu) return;
+    const uint32_t n = static_cast<uint32_t>(a);
+    if (unsignedSpanQuotient(n, static_cast<int32_t>(d)) != n / d && wrong++ < 5) {
+      ADD_FAILURE() << n << " / " << d << ": " << unsignedSpanQuotient(n, static_cast<int32_t>(d));
+    }
+  };
+  for (uint32_t d = 1; d < kSpanWidthLimit; ++d) {
+    const uint64_t top = 0xFFFFFFFFu / d;
+    for (uint64_t k : {uint64_t{0}, uint64_t{1}, uint64_t{2}, top - 1, top}) {
+      for (int delta : {-1, 0, 1}) check(k * d + delta, d);
+    }
+    check(uint64_t{65535} << 16, d);
+    for (int i = 0; i < 4; ++i) check(anyNumerator(random), d);
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// The four-lane quotient gives every lane the scalar quotient, whatever the other lanes
+// hold: numerators at multiples of the width (both signs), at the range's ends and random.
+TEST(SpanQuotient4, EveryLaneEqualsTheScalarQuotient) {
+  constexpr int32_t kLimit = (1 << 25) - 1;
+  std::mt19937 random(12);
+  std::uniform_int_distribution<int32_t> anyNumerator(-kLimit, kLimit);
+  long wrong = 0;
+  auto check = [&](const int32_t (&n)[4], int32_t d) {
+    alignas(16) int32_t q[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(q),
+                    spanQuotient4(_mm_setr_epi32(n[0], n[1], n[2], n[3]), d));
+    for (int k = 0; k < 4; ++k) {
+      if (q[k] != n[k] / d && wrong++ < 5) {
+        ADD_FAILURE() << "lane " << k << ": " << n[k] << " / " << d << " gave " << q[k];
+      }
+    }
+  };
+  for (int32_t d = 1; d < kSpanWidthLimit; ++d) {
+    const int32_t top = kLimit / d;
+    check({top * d, -(top * d), kLimit, -kLimit}, d);
+    check({d - 1, -(d - 1), d, -d}, d);
+    check({0, 2 * d + 1, -(7 * d - 1), (top - 1) * d}, d);
+    check({anyNumerator(random), anyNumerator(random), anyNumerator(random), anyNumerator(random)},
+          d);
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 }  // namespace karvex

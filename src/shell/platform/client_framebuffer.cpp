@@ -2,12 +2,35 @@
 
 #include "shell/platform/client_framebuffer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace karvex {
 
 namespace {
+
+// Copies count words to target with streaming stores where target is 16-byte aligned: the
+// client rows are written whole and not read back, so their lines need not be fetched into
+// the cache first. The rest (an unaligned head and the last words) the ordinary way.
+void copyRowStreamed(uint32_t* target, const uint32_t* source, size_t count) {
+  size_t k = 0;
+  for (; k < count && (reinterpret_cast<uintptr_t>(target + k) & 15) != 0; ++k) target[k] = source[k];
+  auto stream4 = [&](size_t at) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(target + at),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at)));
+  };
+  for (; k + 16 <= count; k += 16) {
+    stream4(k);
+    stream4(k + 4);
+    stream4(k + 8);
+    stream4(k + 12);
+  }
+  for (; k + 4 <= count; k += 4) stream4(k);
+  for (; k < count; ++k) target[k] = source[k];
+}
 
 // The copy restricted to the client rows firstRow <= row < endRow.
 void copyClientRows(ClientPixels client, const uint32_t* pixels, int width, int height, int x,
@@ -38,7 +61,7 @@ void copyClientRows(ClientPixels client, const uint32_t* pixels, int width, int 
     const uint32_t* source = pixels + sourceRow * width;
     uint32_t* target = client.pixels + row * client.width + left;
     if (!stretchedAcross) {
-      std::memcpy(target, source + firstColumn, columns * sizeof(uint32_t));
+      copyRowStreamed(target, source + firstColumn, columns);
       continue;
     }
     int64_t column = startSource, remainder = startRemainder;
@@ -52,6 +75,7 @@ void copyClientRows(ClientPixels client, const uint32_t* pixels, int width, int 
       }
     }
   }
+  _mm_sfence();  // the streamed rows before whatever this thread does next
 }
 
 // The destination rows split at their middle, one part per worker.
