@@ -25,14 +25,6 @@ namespace {
 // 0 for d = 0. Lengths over 32768 give 0 and so no change along them.
 inline int32_t truncatedReciprocal(int32_t d) { return d > 0 ? spanQuotient(32768, d) : 0; }
 
-// Lane-wise a * k, the low 32 bits of each product (k >= 0).
-inline Int32x4 times4(Int32x4 a, int32_t k) {
-  const Int32x4 kk = splat4(k);
-  const Int32x4 even = _mm_mul_epu32(a, kk);
-  const Int32x4 odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), kk);
-  return _mm_or_si128(_mm_and_si128(even, _mm_setr_epi32(-1, 0, -1, 0)), _mm_slli_epi64(odd, 32));
-}
-
 // Per-row step of a 16-bit vertex value from a to b: Fixed8. The difference is wrapped to
 // 16 bits, so |difference * r| <= 2^15 * 2^15.
 inline Fixed8 edgeStep(int32_t a, int32_t b, int32_t r) {
@@ -44,7 +36,7 @@ inline Fixed8 edgeStep(int32_t a, int32_t b, int32_t r) {
 // halves), times r, >> 7; the products fit in 32 bits.
 inline Int32x4 edgeSteps4(Int32x4 a, Int32x4 b, int32_t r) {
   const Int32x4 difference = _mm_srai_epi32(_mm_slli_epi32(sub4(b, a), 16), 16);
-  return _mm_srai_epi32(times4(difference, r), 7);
+  return _mm_srai_epi32(mulLow4(difference, r), 7);
 }
 
 // A vertex as the edges read it: colours and x in whole units as lanes c0, c1, c2 and x of
@@ -72,7 +64,7 @@ inline GouraudEdge gouraudEdge(const GouraudPoint& a, const GouraudPoint& b, int
   const int32_t r = truncatedReciprocal(b.y - a.y);
   const Int32x4 step = edgeSteps4(a.lanes, b.lanes, r);
   const Fixed8 dz = edgeStep(a.z, b.z, r);
-  return {add4(_mm_slli_epi32(a.lanes, kEdgeFractionBits), times4(step, rows)), step,
+  return {add4(_mm_slli_epi32(a.lanes, kEdgeFractionBits), mulLow4(step, rows)), step,
           a.z * 256 + rows * dz, dz};
 }
 
@@ -148,7 +140,7 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
   // Span depths differ by less than 2^26; the product needs 64 bits before its shift.
   const Fixed8 dz = static_cast<Fixed8>((int64_t{zr - zl} * rec) >> 15);
   // |difference * rec| < 2^31: the low halves of the products are the products.
-  const Int32x4 colourStep = colourLanes(_mm_srai_epi32(times4(sub4(cr, cl), rec), 7));
+  const Int32x4 colourStep = colourLanes(_mm_srai_epi32(mulLow4(sub4(cr, cl), rec), 7));
   Fixed8 z = zl;
   Int32x4 whole = cl;
   if (xl < 0) {
@@ -156,7 +148,7 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
     // most difference / width + 1).
     const int32_t skipped = -xl;
     z += dz * skipped;
-    whole = add4(whole, _mm_srai_epi32(times4(colourStep, skipped), kEdgeFractionBits));
+    whole = add4(whole, _mm_srai_epi32(mulLow4(colourStep, skipped), kEdgeFractionBits));
     xl = 0;
   }
   if (xr > width) xr = width;

@@ -53,18 +53,6 @@ inline TexturedEdge texturedEdge(const TexturedVertex& a, const TexturedVertex& 
 // The edge's x in whole pixels.
 inline int32_t edgeColumn(const TexturedEdge& e) { return firstLane(e.value) >> kEdgeFractionBits; }
 
-// The texels of map at the four indices of index (each below 2^18), lane by lane. The
-// indices leave the vector as two 64-bit halves, two shifts fewer than a shuffle per lane.
-inline Int32x4 gatherTexels4(const uint32_t* map, Int32x4 index) {
-  const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
-  const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
-  const Int32x4 t0 = _mm_cvtsi32_si128(static_cast<int32_t>(map[static_cast<uint32_t>(low)]));
-  const Int32x4 t1 = _mm_cvtsi32_si128(static_cast<int32_t>(map[low >> 32]));
-  const Int32x4 t2 = _mm_cvtsi32_si128(static_cast<int32_t>(map[static_cast<uint32_t>(high)]));
-  const Int32x4 t3 = _mm_cvtsi32_si128(static_cast<int32_t>(map[high >> 32]));
-  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(t0, t1), _mm_unpacklo_epi32(t2, t3));
-}
-
 // Four pixels from the group's values: candidate depths z4 and map coordinates u4, v4 (all
 // Fixed8). In every lane of lanes (all ones or zero per lane) whose candidate is less than
 // the stored depth the texel and the depth are written; a group whose four lanes all fail
@@ -75,7 +63,7 @@ inline void texturedGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, I
   const Int32x4 pass = _mm_and_si128(lanes, depthLess4(z4, loadIntegerDepth4(depth)));
   const int bits = laneBits4(pass);
   if (bits == 0) return;
-  const Int32x4 texels = gatherTexels4(map, wrappedTexelIndex4(u4, v4));
+  const Int32x4 texels = texels4(map, wrappedTexelIndex4(u4, v4));
   if (bits == 0xF) {
     store4(view, texels);
     storeIntegerDepth4(depth, z4);
@@ -90,14 +78,6 @@ inline Int32x4 laneMultiples4(Int32x4 k) {
   const Int32x4 twice = add4(k, k);
   return add4(_mm_and_si128(k, _mm_setr_epi32(0, -1, 0, -1)),
               _mm_and_si128(twice, _mm_setr_epi32(0, 0, -1, -1)));
-}
-
-// Lane-wise a * k, the low 32 bits of each product (k >= 0).
-inline Int32x4 times4(Int32x4 a, int32_t k) {
-  const Int32x4 kk = splat4(k);
-  const Int32x4 even = _mm_mul_epu32(a, kk);
-  const Int32x4 odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), kk);
-  return _mm_or_si128(_mm_and_si128(even, _mm_setr_epi32(-1, 0, -1, 0)), _mm_slli_epi64(odd, 32));
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
@@ -123,7 +103,7 @@ inline Int32x4 times4(Int32x4 a, int32_t k) {
   Int32x4 start = l;
   if (xl < 0) {
     // -xl < span steps: the values stay between the ends'.
-    start = add4(start, times4(steps, -xl));
+    start = add4(start, mulLow4(steps, -xl));
     xl = 0;
   }
   int32_t n = std::min(xrEnd, width) - xl;
