@@ -136,6 +136,7 @@ BENCHMARK(RenderFrame)
     ->Args({20, 40, 50})
     ->Args({20, 150, 200})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()  // the workers' time: the calling thread only waits
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
@@ -195,6 +196,7 @@ BENCHMARK(DepthPeelingLayers)
     ->Args({20, 1})
     ->Args({40, 1})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
