@@ -21,9 +21,13 @@
 namespace karvex {
 namespace {
 
-// 32768 / d truncated, for a length d >= 1 (an edge height or a span width, at most 65535);
-// 0 for d = 0. Lengths over 32768 give 0 and so no change along them.
-inline int32_t truncatedReciprocal(int32_t d) { return d > 0 ? spanQuotient(32768, d) : 0; }
+// 32768 / d truncated, for a length d >= 0 (an edge height or a span width); 0 for d = 0.
+// Lengths over 32768 give 0, and so no change along them, without the table: a span's width
+// can pass 65535, since its ends step by these rounded reciprocals and may overshoot the
+// vertices' columns.
+inline int32_t truncatedReciprocal(int32_t d) {
+  return d > 0 && d <= 32768 ? spanQuotient(32768, d) : 0;
+}
 
 // Per-row step of a 16-bit vertex value from a to b: Fixed8. The difference is wrapped to
 // 16 bits, so |difference * r| <= 2^15 * 2^15.
