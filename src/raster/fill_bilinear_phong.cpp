@@ -34,7 +34,8 @@ inline void bilinearPhongSpan(int32_t y, int32_t xa, const AttributesNT& a, int3
   DepthEntry* depth = buffers.depth + start;
   Float4 normal = run.start.normal, texDepth = run.start.texDepth;
   for (int32_t n = run.right - run.left; n > 0; n -= 4, view += 4, depth += 4) {
-    // Pixel k of the group has the start plus its steps added one at a time.
+    // Pixel k of the group has the start plus its steps added one at a time (nextGroupNT,
+    // with the normals transposed only for a group that passes the depth test).
     const Float4 n0 = normal, t0 = texDepth;
     const Float4 n1 = _mm_add_ps(n0, run.step.normal), t1 = _mm_add_ps(t0, run.step.texDepth);
     const Float4 n2 = _mm_add_ps(n1, run.step.normal), t2 = _mm_add_ps(t1, run.step.texDepth);

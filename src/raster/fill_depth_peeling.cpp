@@ -162,16 +162,9 @@ inline void depthPeelSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t 
   Float4 normal = run.start.normal, texDepth = run.start.texDepth;
   const bool lastInBand = lastGroupInBand(run, frame);
   for (int32_t n = run.right - run.left; n > 0; n -= 4, view += 4, counts += 4, lists += 4) {
-    // Pixel k of the group has the start plus its steps added one at a time.
-    const Float4 n0 = normal, t0 = texDepth;
-    const Float4 n1 = _mm_add_ps(n0, run.step.normal), t1 = _mm_add_ps(t0, run.step.texDepth);
-    const Float4 n2 = _mm_add_ps(n1, run.step.normal), t2 = _mm_add_ps(t1, run.step.texDepth);
-    const Float4 n3 = _mm_add_ps(n2, run.step.normal), t3 = _mm_add_ps(t2, run.step.texDepth);
-    normal = _mm_add_ps(n3, run.step.normal);
-    texDepth = _mm_add_ps(t3, run.step.texDepth);
+    Float4 tex[4], nrm[4];  // tex: u, v, z, spare
+    nextGroupNT(normal, texDepth, run.step, nrm, tex);
     const int lanes = n < 4 ? n : 4;
-    Float4 tex[4];
-    transpose4(t0, t1, t2, t3, tex);  // u, v, z, spare
     alignas(16) float z[4];
     _mm_store_ps(z, tex[2]);
     const auto layerOf = [&](int k) {
@@ -182,8 +175,6 @@ inline void depthPeelSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t 
     const Int32x4 layers = _mm_setr_epi32(layerOf(0), layerOf(1), layerOf(2), layerOf(3));
     const Int32x4 drawnMask = _mm_cmplt_epi32(layers, _mm_set1_epi32(kUndrawnLayer));
     if (_mm_movemask_epi8(drawnMask) == 0) continue;
-    Float4 nrm[4];
-    transpose4(n0, n1, n2, n3, nrm);
     const Int32x4 pixels = layerColours4(nrm, tex, layers, drawnMask, target);
     // A last group inside the band adds 0 to the band's own pixels past the span.
     if (lanes == 4 || lastInBand) {

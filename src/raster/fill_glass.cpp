@@ -151,28 +151,16 @@ inline void glassTextureSpan(int32_t y, int32_t xa, const AttributesNT& a, int32
   uint32_t* view = buffers.view + start;
   const DepthEntry* depth = buffers.depth + start;
   Float4 normal = run.start.normal, texDepth = run.start.texDepth;
-  // The next group's normals and texture-depth lanes (u, v, z, spare); pixel k of a group
-  // has the start plus its steps added one at a time.
-  const auto nextGroup = [&](Float4 nrm[4], Float4 tex[4]) {
-    const Float4 n0 = normal, t0 = texDepth;
-    const Float4 n1 = _mm_add_ps(n0, run.step.normal), t1 = _mm_add_ps(t0, run.step.texDepth);
-    const Float4 n2 = _mm_add_ps(n1, run.step.normal), t2 = _mm_add_ps(t1, run.step.texDepth);
-    const Float4 n3 = _mm_add_ps(n2, run.step.normal), t3 = _mm_add_ps(t2, run.step.texDepth);
-    normal = _mm_add_ps(n3, run.step.normal);
-    texDepth = _mm_add_ps(t3, run.step.texDepth);
-    transpose4(t0, t1, t2, t3, tex);
-    transpose4(n0, n1, n2, n3, nrm);
-  };
   int32_t n = run.right - run.left;
   for (; n >= 4; n -= 4, view += 4, depth += 4) {
     Float4 tex[4], nrm[4];
-    nextGroup(nrm, tex);
+    nextGroupNT(normal, texDepth, run.step, nrm, tex);
     const Float4 front = nearestSurface4(tex[2], loadFloatDepth4(depth), kLayerTolerance);
     addPixels4(view, glassTextureColours4(nrm, tex, front, target));
   }
   if (n == 0) return;
   Float4 tex[4], nrm[4];
-  nextGroup(nrm, tex);
+  nextGroupNT(normal, texDepth, run.step, nrm, tex);
   if (lastGroupInBand(run, frame)) {
     // The lanes past the span's end add nothing.
     const Float4 front = nearestSurface4(tex[2], loadFloatDepth4(depth), kLayerTolerance);

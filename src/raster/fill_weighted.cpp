@@ -164,16 +164,8 @@ inline void weightedSpan(int32_t y, int32_t xa, const AttributesNT& a, int32_t x
        n -= 4, view += 4, layers += 4 * kWeightedLayers) {
     _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(layers) + layersAhead),
                  _MM_HINT_T0);
-    // Pixel k of the group has the start plus its steps added one at a time.
-    const Float4 n0 = normal, t0 = texDepth;
-    const Float4 n1 = _mm_add_ps(n0, run.step.normal), t1 = _mm_add_ps(t0, run.step.texDepth);
-    const Float4 n2 = _mm_add_ps(n1, run.step.normal), t2 = _mm_add_ps(t1, run.step.texDepth);
-    const Float4 n3 = _mm_add_ps(n2, run.step.normal), t3 = _mm_add_ps(t2, run.step.texDepth);
-    normal = _mm_add_ps(n3, run.step.normal);
-    texDepth = _mm_add_ps(t3, run.step.texDepth);
-    Float4 tex[4], nrm[4], layer[4];
-    transpose4(t0, t1, t2, t3, tex);  // u, v, z, spare
-    transpose4(n0, n1, n2, n3, nrm);
+    Float4 tex[4], nrm[4], layer[4];  // tex: u, v, z, spare
+    nextGroupNT(normal, texDepth, run.step, nrm, tex);
     layersOf4(layers, n >= 4 ? 4 : n, layer);
     const Int32x4 pixels = weightedColours4(nrm, tex, layer, target);
     if (n >= 4) {

@@ -51,6 +51,23 @@ inline void transpose4(Float4 r0, Float4 r1, Float4 r2, Float4 r3, Float4 out[4]
   out[3] = _mm_movehl_ps(t3, t2);
 }
 
+// The next group of four pixels of a set-NT run whose values are at normal and texDepth:
+// pixel k has the start plus its steps added one at a time. nrm receives the normals and tex
+// the texture-depth lanes (u, v, z, spare) as per-component vectors; normal and texDepth
+// move on past the group.
+[[gnu::always_inline]] inline void nextGroupNT(Float4& normal, Float4& texDepth,
+                                               const AttributesNT& step, Float4 nrm[4],
+                                               Float4 tex[4]) {
+  const Float4 n0 = normal, t0 = texDepth;
+  const Float4 n1 = _mm_add_ps(n0, step.normal), t1 = _mm_add_ps(t0, step.texDepth);
+  const Float4 n2 = _mm_add_ps(n1, step.normal), t2 = _mm_add_ps(t1, step.texDepth);
+  const Float4 n3 = _mm_add_ps(n2, step.normal), t3 = _mm_add_ps(t2, step.texDepth);
+  normal = _mm_add_ps(n3, step.normal);
+  texDepth = _mm_add_ps(t3, step.texDepth);
+  transpose4(t0, t1, t2, t3, tex);
+  transpose4(n0, n1, n2, n3, nrm);
+}
+
 // The set-N values (depth, normal) as one vector (nx, ny, nz, z), bit for bit: adding the
 // steps in this form gives each lane what its own addition gives.
 inline Float4 normalAndDepth(const AttributesN& a) {
