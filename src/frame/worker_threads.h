@@ -10,7 +10,7 @@ class WorkerThreads {
  public:
   virtual ~WorkerThreads() = default;
   // Runs entry(context, k) once for every k in 0..count-1 (count at most four), each on
-  // its own thread, and returns when all of them have returned: the result is the one
+  // its own thread (index 0 may run on the calling thread), and returns when all of them have returned: the result is the one
   // count freshly created threads would give. Count 0 runs nothing (a frame without
   // workers). Returns the number of threads that ran the work.
   virtual int runWorkers(int count, WorkerEntry entry, void* context) = 0;

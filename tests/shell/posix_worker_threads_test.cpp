@@ -1,5 +1,5 @@
-// The reused worker threads: every index once per call, on at most four threads, all work
-// visible when runWorkers returns.
+// The reused worker threads: every index once per call, index 0 on the calling thread and
+// the others on at most three more, all work visible when runWorkers returns.
 
 #include "shell/platform/posix_worker_threads.h"
 
@@ -28,7 +28,7 @@ void recordWork(void* context, int index) {
   for (int& v : r.sums[index]) v = r.call + index;
 }
 
-TEST(PosixWorkerThreads, EveryIndexOncePerCallOnAtMostFourReusedThreads) {
+TEST(PosixWorkerThreads, EveryIndexOncePerCallOnTheCallerAndThreeReusedThreads) {
   PosixWorkerThreads workers;
   std::set<std::thread::id> threads;
   for (int call = 0; call < 400; ++call) {
@@ -40,6 +40,10 @@ TEST(PosixWorkerThreads, EveryIndexOncePerCallOnAtMostFourReusedThreads) {
     for (int k = 0; k < 4; ++k) {
       ASSERT_EQ(record.runs[k], k < count ? 1 : 0) << "call " << call << " index " << k;
       if (k >= count) continue;
+      if (k == 0) {
+        EXPECT_EQ(record.ids[k], std::this_thread::get_id());
+        continue;
+      }
       EXPECT_NE(record.ids[k], std::this_thread::get_id());
       threads.insert(record.ids[k]);
       ASSERT_EQ(record.sums[k].size(), 20000u);
@@ -49,8 +53,7 @@ TEST(PosixWorkerThreads, EveryIndexOncePerCallOnAtMostFourReusedThreads) {
       for (int b = a + 1; b < count; ++b) EXPECT_NE(record.ids[a], record.ids[b]);
     }
   }
-  EXPECT_LE(threads.size(), 4u);
-  EXPECT_GE(threads.size(), 4u);
+  EXPECT_EQ(threads.size(), 3u);
 }
 
 TEST(PosixWorkerThreads, CountsBeyondFourRunFourAndANewPoolStopsCleanly) {

@@ -9,11 +9,12 @@
 
 namespace karvex {
 
-// Up to four threads, started when a frame first needs them and parked between frames. A
-// frame hands worker k its index through the worker's own ticket and waits until the
-// pending count drops to zero, so the frame's buffers are complete when runWorkers returns.
-// The system places the threads (no affinity). A thread that cannot be started is replaced
-// by running its index on the calling thread.
+// The calling thread runs index 0; up to three more threads, started when a frame first
+// needs them and parked between frames, run indices 1 to 3. A frame hands worker k its index
+// through the worker's own ticket, runs its own index and waits until the pending count
+// drops to zero, so the frame's buffers are complete when runWorkers returns. Parked threads
+// poll for a moment before they sleep. The system places the threads (no affinity). A
+// thread that cannot be started is replaced by running its index on the calling thread.
 class PosixWorkerThreads final : public WorkerThreads {
  public:
   PosixWorkerThreads() = default;
@@ -25,7 +26,7 @@ class PosixWorkerThreads final : public WorkerThreads {
   int lastWorkerCount() const override { return lastCount_; }
 
  private:
-  static constexpr int kMaxWorkers = 4;
+  static constexpr int kMaxWorkers = 4;  // slot 0 is the calling thread's and stays unused
 
   struct Worker {
     std::thread thread;
