@@ -226,58 +226,85 @@ struct BackdropRow {
   DepthEntry clear;  // the depth of uncovered pixels
 };
 
-// Columns from <= x < to of one row, all covered by one span (when span is not null) or
-// by none. Interpolants: u and v, Fixed8, u0 + x * du and v0 + x * dv; the texel of a
-// covered pixel goes to all four bytes and its depth is kBackdropDepth * 256, an uncovered
-// one keeps the clears. Marked pixels are then darkened. Groups of four; a last group of one
-// to three lanes is read and written back in the unused lanes (they belong to this row and
-// band and are written again by the next run), or done one by one at the band's edge.
-void backdropRun(const BackdropRow& row, int32_t from, int32_t to, const BackdropSpan* span,
-                 Int32x4 shadow) {
-  const Int32x4 depthValue =
-      splat4(span != nullptr ? kBackdropDepth * 256 : row.clear.integer());
-  Int32x4 u4 = splat4(0), v4 = splat4(0), du4 = splat4(0), dv4 = splat4(0);
-  if (span != nullptr) {
-    const auto x = static_cast<uint32_t>(from);
-    u4 = add4(splat4(static_cast<int32_t>(span->u0 + x * span->du)),
-              mulLow4(_mm_setr_epi32(0, 1, 2, 3), static_cast<int32_t>(span->du)));
-    v4 = add4(splat4(static_cast<int32_t>(span->v0 + x * span->dv)),
-              mulLow4(_mm_setr_epi32(0, 1, 2, 3), static_cast<int32_t>(span->dv)));
-    du4 = splat4(static_cast<int32_t>(span->du * 4));
-    dv4 = splat4(static_cast<int32_t>(span->dv * 4));
-  }
-  const auto pixels4 = [&](uint32_t* view) {
-    if (span != nullptr) return texels4(row.texture, wrappedTexelIndex4(u4, v4));
-    return row.clearView ? splat4(0) : load4(view);
-  };
-  int32_t x = from;
-  for (; x + 4 <= to; x += 4) {
-    store4(row.view + x, darkened4(pixels4(row.view + x), row.mask + x, shadow));
-    storeIntegerDepth4(row.depth + x, depthValue);
-    u4 = add4(u4, du4);
-    v4 = add4(v4, dv4);
-  }
+// The last one to three pixels of a run, from x to to: as a group of four whose unused
+// lanes are read and written back (they belong to this row and band and are written again
+// by the next run), or one by one at the band's edge, where pixel(i) gives column i.
+template <typename PixelGroup, typename Pixel>
+inline void backdropRunTail(const BackdropRow& row, int32_t x, int32_t to, Int32x4 depth4,
+                            Int32x4 shadow, PixelGroup group, Pixel pixel) {
   if (x == to) return;
   if (x + 4 <= row.end) {
     const Int32x4 inRun = _mm_cmpgt_epi32(splat4(to - x), _mm_setr_epi32(0, 1, 2, 3));
-    const Int32x4 pixels = darkened4(pixels4(row.view + x), row.mask + x, shadow);
-    maskedStore4(row.view + x, pixels, inRun);
-    maskedStoreIntegerDepth4(row.depth + x, depthValue, inRun);
+    maskedStore4(row.view + x, darkened4(group(), row.mask + x, shadow), inRun);
+    maskedStoreIntegerDepth4(row.depth + x, depth4, inRun);
     return;
   }
   for (; x < to; ++x) {
-    uint32_t pixel = row.clearView ? 0 : row.view[x];
-    if (span != nullptr) {
-      const uint32_t u = span->u0 + static_cast<uint32_t>(x) * span->du;
-      const uint32_t v = span->v0 + static_cast<uint32_t>(x) * span->dv;
-      pixel = row.texture[wrappedTexelIndex(static_cast<Fixed8>(u), static_cast<Fixed8>(v))];
-    }
+    uint32_t value = pixel(x);
     if (row.mask[x] != 0) {
-      pixel = static_cast<uint32_t>(_mm_cvtsi128_si32(
-          _mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int32_t>(pixel)), shadow)));
+      value = static_cast<uint32_t>(_mm_cvtsi128_si32(
+          _mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int32_t>(value)), shadow)));
     }
-    row.view[x] = pixel;
-    row.depth[x] = span != nullptr ? integerDepthEntry(kBackdropDepth * 256) : row.clear;
+    row.view[x] = value;
+    row.depth[x] = integerDepthEntry(firstLane(depth4));
+  }
+}
+
+// Columns from <= x < to of one row, all covered by span. Interpolants: u and v, Fixed8,
+// u0 + x * du and v0 + x * dv; each pixel gets the texel's four bytes (darkened where
+// marked) and depth kBackdropDepth * 256. Groups of four, then the tail.
+void texturedBackdropRun(const BackdropRow& row, int32_t from, int32_t to, const BackdropSpan& span,
+                         Int32x4 shadow) {
+  const Int32x4 depth4 = splat4(kBackdropDepth * 256);
+  const auto x0 = static_cast<uint32_t>(from);
+  const Int32x4 lanes = _mm_setr_epi32(0, 1, 2, 3);
+  Int32x4 u4 = add4(splat4(static_cast<int32_t>(span.u0 + x0 * span.du)),
+                    mulLow4(lanes, static_cast<int32_t>(span.du)));
+  Int32x4 v4 = add4(splat4(static_cast<int32_t>(span.v0 + x0 * span.dv)),
+                    mulLow4(lanes, static_cast<int32_t>(span.dv)));
+  const Int32x4 du4 = splat4(static_cast<int32_t>(span.du * 4));
+  const Int32x4 dv4 = splat4(static_cast<int32_t>(span.dv * 4));
+  int32_t x = from;
+  for (; x + 4 <= to; x += 4) {
+    const Int32x4 texels = texels4(row.texture, wrappedTexelIndex4(u4, v4));
+    store4(row.view + x, darkened4(texels, row.mask + x, shadow));
+    storeIntegerDepth4(row.depth + x, depth4);
+    u4 = add4(u4, du4);
+    v4 = add4(v4, dv4);
+  }
+  backdropRunTail(
+      row, x, to, depth4, shadow,
+      [&] { return texels4(row.texture, wrappedTexelIndex4(u4, v4)); },
+      [&](int32_t i) {
+        const uint32_t u = span.u0 + static_cast<uint32_t>(i) * span.du;
+        const uint32_t v = span.v0 + static_cast<uint32_t>(i) * span.dv;
+        return row.texture[wrappedTexelIndex(static_cast<Fixed8>(u), static_cast<Fixed8>(v))];
+      });
+}
+
+// Columns from <= x < to of one row that the backdrop leaves: the view cleared to 0 (or kept)
+// and darkened where marked, the depth cleared.
+void clearedBackdropRun(const BackdropRow& row, int32_t from, int32_t to, Int32x4 shadow) {
+  const Int32x4 depth4 = splat4(row.clear.integer());
+  int32_t x = from;
+  for (; x + 4 <= to; x += 4) {
+    const Int32x4 pixels = row.clearView ? splat4(0) : load4(row.view + x);
+    store4(row.view + x, darkened4(pixels, row.mask + x, shadow));
+    storeIntegerDepth4(row.depth + x, depth4);
+  }
+  backdropRunTail(
+      row, x, to, depth4, shadow,
+      [&] { return row.clearView ? splat4(0) : load4(row.view + x); },
+      [&](int32_t i) { return row.clearView ? 0u : row.view[i]; });
+}
+
+// Columns from <= x < to, covered by span or, when it is null, by no triangle.
+inline void backdropRun(const BackdropRow& row, int32_t from, int32_t to, const BackdropSpan* span,
+                        Int32x4 shadow) {
+  if (span != nullptr) {
+    texturedBackdropRun(row, from, to, *span, shadow);
+  } else {
+    clearedBackdropRun(row, from, to, shadow);
   }
 }
 
