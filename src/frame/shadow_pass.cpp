@@ -265,6 +265,21 @@ void texturedBackdropRun(const BackdropRow& row, int32_t from, int32_t to, const
   const Int32x4 du4 = splat4(static_cast<int32_t>(span.du * 4));
   const Int32x4 dv4 = splat4(static_cast<int32_t>(span.dv * 4));
   int32_t x = from;
+  // A run along one map row whose columns stay inside the map (the backdrop's every run):
+  // the wrapped index is that row's entry plus u >> 8.
+  const int64_t uFirst = static_cast<int32_t>(span.u0 + x0 * span.du);
+  const int64_t uLast = uFirst + int64_t{to - 1 - from} * static_cast<int32_t>(span.du);
+  const auto v = static_cast<int32_t>(span.v0 + x0 * span.dv);
+  if (span.dv == 0 && v >= 0 && v < 512 * 256 && std::min(uFirst, uLast) >= 0 &&
+      std::max(uFirst, uLast) < 512 * 256) {
+    const uint32_t* mapRow = row.texture + (v >> 8) * 512;
+    for (; x + 4 <= to; x += 4) {
+      const Int32x4 texels = texels4(mapRow, _mm_srai_epi32(u4, 8));
+      store4(row.view + x, darkened4(texels, row.mask + x, shadow));
+      storeIntegerDepth4(row.depth + x, depth4);
+      u4 = add4(u4, du4);
+    }
+  }
   for (; x + 4 <= to; x += 4) {
     const Int32x4 texels = texels4(row.texture, wrappedTexelIndex4(u4, v4));
     store4(row.view + x, darkened4(texels, row.mask + x, shadow));
