@@ -273,6 +273,23 @@ void texturedBackdropRun(const BackdropRow& row, int32_t from, int32_t to, const
   if (span.dv == 0 && v >= 0 && v < 512 * 256 && std::min(uFirst, uLast) >= 0 &&
       std::max(uFirst, uLast) < 512 * 256) {
     const uint32_t* mapRow = row.texture + (v >> 8) * 512;
+    // Eight pixels a step, their eight mask bytes tested at once: most are not in shadow.
+    const Int32x4 du8 = add4(du4, du4);
+    for (; x + 8 <= to; x += 8) {
+      Int32x4 low = texels4(mapRow, _mm_srai_epi32(u4, 8));
+      Int32x4 high = texels4(mapRow, _mm_srai_epi32(add4(u4, du4), 8));
+      uint64_t flags;
+      std::memcpy(&flags, row.mask + x, 8);
+      if (flags != 0) {
+        low = darkened4(low, row.mask + x, shadow);
+        high = darkened4(high, row.mask + x + 4, shadow);
+      }
+      store4(row.view + x, low);
+      store4(row.view + x + 4, high);
+      storeIntegerDepth4(row.depth + x, depth4);
+      storeIntegerDepth4(row.depth + x + 4, depth4);
+      u4 = add4(u4, du8);
+    }
     for (; x + 4 <= to; x += 4) {
       const Int32x4 texels = texels4(mapRow, _mm_srai_epi32(u4, 8));
       store4(row.view + x, darkened4(texels, row.mask + x, shadow));
