@@ -81,7 +81,8 @@ void rasterWorker(void* context, int index) {
   const RasterJob& job = *static_cast<const RasterJob*>(context);
   const RasterBand band = bandOf(job.layout, index, job.target.width, job.target.height);
   if (job.shadowMask != nullptr) {
-    // The backdrop pass writes every pixel of the band once, its clears included.
+    // The backdrop pass writes every pixel of the band once, its clears included (this mode
+    // always clears in its bands).
     drawShadowsInBand(*job.scene.mesh, job.shadowPoints, job.backdropTexture, job.shadowMask,
                       job.target, band, BandClears{job.clearView, job.depthClear});
   } else {

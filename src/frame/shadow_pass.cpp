@@ -1,5 +1,6 @@
-// The backdrop and shadow pass of "Shadow + spot light", run on the main thread before the
-// faces are drawn. Shadow edges are 16.16 fixed point (x * 65536), stepped per row by the
+// The backdrop and shadow pass of "Shadow + spot light", drawn before the faces: by each band
+// worker over its rows (which also writes the band's clears, every pixel once) or in one go
+// over the whole view. Shadow edges are 16.16 fixed point (x * 65536), stepped per row by the
 // slope (dx * 65536) / dy truncated toward zero, kept in 64 bits so that no slope or sum of
 // 16-bit points can overflow. A shadow span only marks its pixels in the mask; one pass
 // over the mask then darkens each marked pixel once by a saturating byte subtraction, which
