@@ -35,9 +35,9 @@ struct RasterJob {
   bool clearDepth;         // the band's depth entries are cleared to depthClear first
   DepthEntry depthClear;
   uint32_t depthEntriesPerPixel;
-  // Mode 0: after its clears, each band marks its rows of the shadow mask from the shadow
-  // points, draws its rows of the backdrop from this texture and darkens its marked pixels;
-  // null in the other modes.
+  // Mode 0: each band marks its rows of the shadow mask from the shadow points, then writes
+  // its clears, its rows of the backdrop from this texture and its darkened marked pixels in
+  // one pass; null in the other modes.
   const uint32_t* backdropTexture = nullptr;
   uint8_t* shadowMask = nullptr;
   const ShadowPoint* shadowPoints = nullptr;
@@ -80,11 +80,14 @@ void clearBand(const RasterTarget& target, RasterBand band, bool view, bool dept
 void rasterWorker(void* context, int index) {
   const RasterJob& job = *static_cast<const RasterJob*>(context);
   const RasterBand band = bandOf(job.layout, index, job.target.width, job.target.height);
-  clearBand(job.target, band, job.clearView, job.clearDepth, job.depthClear,
-            job.depthEntriesPerPixel);
   if (job.shadowMask != nullptr) {
+    // The backdrop pass writes every pixel of the band once, its clears included (this mode
+    // always clears in its bands).
     drawShadowsInBand(*job.scene.mesh, job.shadowPoints, job.backdropTexture, job.shadowMask,
-                      job.target, band);
+                      job.target, band, BandClears{job.clearView, job.depthClear});
+  } else {
+    clearBand(job.target, band, job.clearView, job.clearDepth, job.depthClear,
+              job.depthEntriesPerPixel);
   }
   rasterizeMesh(job.scene, job.target, band);
 }

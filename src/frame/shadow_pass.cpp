@@ -1,5 +1,6 @@
-// The backdrop and shadow pass of "Shadow + spot light", run on the main thread before the
-// faces are drawn. Shadow edges are 16.16 fixed point (x * 65536), stepped per row by the
+// The backdrop and shadow pass of "Shadow + spot light", drawn before the faces: by each band
+// worker over its rows (which also writes the band's clears, every pixel once) or in one go
+// over the whole view. Shadow edges are 16.16 fixed point (x * 65536), stepped per row by the
 // slope (dx * 65536) / dy truncated toward zero, kept in 64 bits so that no slope or sum of
 // 16-bit points can overflow. A shadow span only marks its pixels in the mask; one pass
 // over the mask then darkens each marked pixel once by a saturating byte subtraction, which
@@ -162,6 +163,239 @@ void backdropInBand(const uint32_t* textureImage, const RasterTarget& target, Ra
   fillTexturedTriangle(second, secondTex, band, textureImage, target.spans());
 }
 
+// One edge of a backdrop triangle at its row: x, map column u and map row v, Fixed8.
+struct BackdropEdge {
+  int32_t x, u, v;
+};
+
+// The edge from (x, u, v) at row 1 to (x1, u1, v1) at row height, rows rows below its top:
+// each value plus rows times its per-row step ((end - start) * 256) / (height - 1)
+// truncated, the walk of the affine fill.
+inline BackdropEdge backdropEdge(int32_t x, int32_t u, int32_t v, int32_t x1, int32_t u1,
+                                 int32_t v1, int32_t height, int32_t rows) {
+  const int32_t dy = height - 1;
+  return {x * 256 + rows * spanQuotient((x1 - x) * 256, dy),
+          u * 256 + rows * spanQuotient((u1 - u) * 256, dy),
+          v * 256 + rows * spanQuotient((v1 - v) * 256, dy)};
+}
+
+// The columns of one row that one backdrop triangle covers, left <= x < right (none when
+// left >= right), and its map coordinates there: u = u0 + x * du and v = v0 + x * dv,
+// Fixed8, the sums of the affine span walk from its left end (all sums wrap alike).
+struct BackdropSpan {
+  int32_t left, right;
+  uint32_t u0, du, v0, dv;
+};
+
+// The span of the affine fill between the ends a and b of one row (in either order),
+// clipped to columns 0 .. width.
+inline BackdropSpan backdropSpan(BackdropEdge a, BackdropEdge b, int32_t width) {
+  const int32_t xa = a.x >> kEdgeFractionBits, xb = b.x >> kEdgeFractionBits;
+  if (xa == xb) return {0, 0, 0, 0, 0, 0};
+  const BackdropEdge l = xa < xb ? a : b, r = xa < xb ? b : a;
+  const int32_t xl = std::min(xa, xb), xr = std::max(xa, xb);
+  if (xl >= width || xr <= 0) return {0, 0, 0, 0, 0, 0};
+  const auto du = static_cast<uint32_t>(spanQuotient(r.u - l.u, xr - xl));
+  const auto dv = static_cast<uint32_t>(spanQuotient(r.v - l.v, xr - xl));
+  const auto from = static_cast<uint32_t>(xl);
+  return {std::max(xl, int32_t{0}), std::min(xr, width), static_cast<uint32_t>(l.u) - from * du,
+          du, static_cast<uint32_t>(l.v) - from * dv, dv};
+}
+
+inline bool spanHolds(const BackdropSpan& s, int32_t x) { return x >= s.left && x < s.right; }
+
+// Pixels x .. x + 3 of a row: the lanes whose mask byte is not 0 with the shadow subtracted.
+inline Int32x4 darkened4(Int32x4 pixels, const uint8_t* mask, Int32x4 shadow) {
+  uint32_t flags;
+  std::memcpy(&flags, mask, 4);
+  if (flags == 0) return pixels;
+  const Int32x4 zero = _mm_setzero_si128();
+  const Int32x4 lanes = _mm_unpacklo_epi16(
+      _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(flags)), zero), zero);
+  return select4(_mm_cmpeq_epi32(lanes, zero), pixels, _mm_subs_epu8(pixels, shadow));
+}
+
+// What one row of a band starts from before its faces: the clears, the backdrop and the
+// darkened shadow, written once per pixel.
+struct BackdropRow {
+  uint32_t* view;
+  DepthEntry* depth;
+  const uint8_t* mask;
+  const uint32_t* texture;
+  int32_t end;       // the band's right column; groups of four never pass it
+  bool clearView;    // uncovered pixels get 0, or else keep the view
+  DepthEntry clear;  // the depth of uncovered pixels
+};
+
+// The last one to three pixels of a run, from x to to: as a group of four whose unused
+// lanes are read and written back (they belong to this row and band and are written again
+// by the next run), or one by one at the band's edge, where pixel(i) gives column i.
+template <typename PixelGroup, typename Pixel>
+inline void backdropRunTail(const BackdropRow& row, int32_t x, int32_t to, Int32x4 depth4,
+                            Int32x4 shadow, PixelGroup group, Pixel pixel) {
+  if (x == to) return;
+  if (x + 4 <= row.end) {
+    const Int32x4 inRun = _mm_cmpgt_epi32(splat4(to - x), _mm_setr_epi32(0, 1, 2, 3));
+    maskedStore4(row.view + x, darkened4(group(), row.mask + x, shadow), inRun);
+    maskedStoreIntegerDepth4(row.depth + x, depth4, inRun);
+    return;
+  }
+  for (; x < to; ++x) {
+    uint32_t value = pixel(x);
+    if (row.mask[x] != 0) {
+      value = static_cast<uint32_t>(_mm_cvtsi128_si32(
+          _mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int32_t>(value)), shadow)));
+    }
+    row.view[x] = value;
+    row.depth[x] = integerDepthEntry(firstLane(depth4));
+  }
+}
+
+// Columns from <= x < to of one row, all covered by span. Interpolants: u and v, Fixed8,
+// u0 + x * du and v0 + x * dv; each pixel gets the texel's four bytes (darkened where
+// marked) and depth kBackdropDepth * 256. Groups of four, then the tail.
+void texturedBackdropRun(const BackdropRow& row, int32_t from, int32_t to, const BackdropSpan& span,
+                         Int32x4 shadow) {
+  const Int32x4 depth4 = splat4(kBackdropDepth * 256);
+  const auto x0 = static_cast<uint32_t>(from);
+  const Int32x4 lanes = _mm_setr_epi32(0, 1, 2, 3);
+  Int32x4 u4 = add4(splat4(static_cast<int32_t>(span.u0 + x0 * span.du)),
+                    mulLow4(lanes, static_cast<int32_t>(span.du)));
+  Int32x4 v4 = add4(splat4(static_cast<int32_t>(span.v0 + x0 * span.dv)),
+                    mulLow4(lanes, static_cast<int32_t>(span.dv)));
+  const Int32x4 du4 = splat4(static_cast<int32_t>(span.du * 4));
+  const Int32x4 dv4 = splat4(static_cast<int32_t>(span.dv * 4));
+  int32_t x = from;
+  // A run along one map row whose columns stay inside the map (the backdrop's every run):
+  // the wrapped index is that row's entry plus u >> 8.
+  const int64_t uFirst = static_cast<int32_t>(span.u0 + x0 * span.du);
+  const int64_t uLast = uFirst + int64_t{to - 1 - from} * static_cast<int32_t>(span.du);
+  const auto v = static_cast<int32_t>(span.v0 + x0 * span.dv);
+  if (span.dv == 0 && v >= 0 && v < 512 * 256 && std::min(uFirst, uLast) >= 0 &&
+      std::max(uFirst, uLast) < 512 * 256) {
+    const uint32_t* mapRow = row.texture + (v >> 8) * 512;
+    // Eight pixels a step, their eight mask bytes tested at once: most are not in shadow.
+    const Int32x4 du8 = add4(du4, du4);
+    for (; x + 8 <= to; x += 8) {
+      Int32x4 low = texels4(mapRow, _mm_srai_epi32(u4, 8));
+      Int32x4 high = texels4(mapRow, _mm_srai_epi32(add4(u4, du4), 8));
+      uint64_t flags;
+      std::memcpy(&flags, row.mask + x, 8);
+      if (flags != 0) {
+        low = darkened4(low, row.mask + x, shadow);
+        high = darkened4(high, row.mask + x + 4, shadow);
+      }
+      store4(row.view + x, low);
+      store4(row.view + x + 4, high);
+      storeIntegerDepth4(row.depth + x, depth4);
+      storeIntegerDepth4(row.depth + x + 4, depth4);
+      u4 = add4(u4, du8);
+    }
+    for (; x + 4 <= to; x += 4) {
+      const Int32x4 texels = texels4(mapRow, _mm_srai_epi32(u4, 8));
+      store4(row.view + x, darkened4(texels, row.mask + x, shadow));
+      storeIntegerDepth4(row.depth + x, depth4);
+      u4 = add4(u4, du4);
+    }
+  }
+  for (; x + 4 <= to; x += 4) {
+    const Int32x4 texels = texels4(row.texture, wrappedTexelIndex4(u4, v4));
+    store4(row.view + x, darkened4(texels, row.mask + x, shadow));
+    storeIntegerDepth4(row.depth + x, depth4);
+    u4 = add4(u4, du4);
+    v4 = add4(v4, dv4);
+  }
+  backdropRunTail(
+      row, x, to, depth4, shadow,
+      [&] { return texels4(row.texture, wrappedTexelIndex4(u4, v4)); },
+      [&](int32_t i) {
+        const uint32_t u = span.u0 + static_cast<uint32_t>(i) * span.du;
+        const uint32_t v = span.v0 + static_cast<uint32_t>(i) * span.dv;
+        return row.texture[wrappedTexelIndex(static_cast<Fixed8>(u), static_cast<Fixed8>(v))];
+      });
+}
+
+// Columns from <= x < to of one row that the backdrop leaves: the view cleared to 0 (or kept)
+// and darkened where marked, the depth cleared.
+void clearedBackdropRun(const BackdropRow& row, int32_t from, int32_t to, Int32x4 shadow) {
+  const Int32x4 depth4 = splat4(row.clear.integer());
+  int32_t x = from;
+  for (; x + 4 <= to; x += 4) {
+    const Int32x4 pixels = row.clearView ? splat4(0) : load4(row.view + x);
+    store4(row.view + x, darkened4(pixels, row.mask + x, shadow));
+    storeIntegerDepth4(row.depth + x, depth4);
+  }
+  backdropRunTail(
+      row, x, to, depth4, shadow,
+      [&] { return row.clearView ? splat4(0) : load4(row.view + x); },
+      [&](int32_t i) { return row.clearView ? 0u : row.view[i]; });
+}
+
+// Columns from <= x < to, covered by span or, when it is null, by no triangle.
+inline void backdropRun(const BackdropRow& row, int32_t from, int32_t to, const BackdropSpan* span,
+                        Int32x4 shadow) {
+  if (span != nullptr) {
+    texturedBackdropRun(row, from, to, *span, shadow);
+  } else {
+    clearedBackdropRun(row, from, to, shadow);
+  }
+}
+
+// Columns left <= x < right of one row: first's pixels where it covers them, second's where
+// only it does (its equal depth fails over first's), the clears elsewhere, in runs.
+void backdropRowRuns(const BackdropRow& row, int32_t left, int32_t right,
+                     const BackdropSpan& first, const BackdropSpan& second, Int32x4 shadow) {
+  const bool firstShown = first.left < first.right, secondShown = second.left < second.right;
+  for (int32_t x = left; x < right;) {
+    const BackdropSpan* span = nullptr;
+    int32_t end = right;
+    if (firstShown && spanHolds(first, x)) {
+      span = &first;
+      end = first.right;
+    } else {
+      if (secondShown && spanHolds(second, x)) {
+        span = &second;
+        end = second.right;
+      } else if (secondShown && second.left > x) {
+        end = std::min(end, second.left);
+      }
+      if (firstShown && first.left > x) end = std::min(end, first.left);
+    }
+    end = std::min(end, right);
+    backdropRun(row, x, end, span, shadow);
+    x = end;
+  }
+}
+
+// Rows of the band: the clears (view to 0 when clearView, depth to clear), the backdrop's two
+// triangles over them and the marked pixels darkened, each pixel written once. The triangles
+// are (1, 1), (W, 1), (1, H) and (W, 1), (W, H), (1, H), their texels (1, 1) to (511, 511):
+// from row 1 to row H, the first between the edges (1, 1)-(1, H) and (W, 1)-(1, H), the
+// second between (W, 1)-(1, H) and (W, 1)-(W, H).
+void backdropBandRows(const uint32_t* textureImage, const uint8_t* mask, const RasterTarget& target,
+                      RasterBand band, bool clearView, DepthEntry depthClear) {
+  const int32_t w = static_cast<int16_t>(target.width);
+  const int32_t h = static_cast<int16_t>(target.height);
+  const Int32x4 shadow = splat4(static_cast<int32_t>(kShadowColour));
+  // Uncovered pixels only where the backdrop's depth does not pass the clear.
+  const bool drawn = h > 1 && kBackdropDepth * 256 < depthClear.integer();
+  const ptrdiff_t stride = target.width;
+  for (int32_t y = band.top; y < band.bottom; ++y) {
+    const BackdropRow row{target.viewBuffer + y * stride, target.depthBuffer + y * stride,
+                          mask + y * stride, textureImage, band.right, clearView, depthClear};
+    BackdropSpan first{0, 0, 0, 0, 0, 0}, second = first;
+    if (drawn && y >= 1 && y < h) {
+      const int32_t k = y - 1;
+      const BackdropEdge left = backdropEdge(1, 1, 1, 1, 1, 511, h, k);
+      const BackdropEdge diagonal = backdropEdge(w, 511, 1, 1, 1, 511, h, k);
+      const BackdropEdge right = backdropEdge(w, 511, 1, w, 511, 511, h, k);
+      first = backdropSpan(left, diagonal, target.width);
+      second = backdropSpan(diagonal, right, target.width);
+    }
+    backdropRowRuns(row, band.left, band.right, first, second, shadow);
+  }
+}
+
 // Rows from <= y < to: every marked pixel darkened once.
 void darkenRows(int from, int to, uint32_t shadowColour, const ShadowTarget& target) {
   const Int32x4 shadow = splat4(static_cast<int32_t>(shadowColour));
@@ -264,11 +498,11 @@ void markShadows(const Mesh& mesh, const LightRig& lights, int width, int height
 }
 
 void drawShadowsInBand(const Mesh& mesh, const ShadowPoint* points, const uint32_t* textureImage,
-                       uint8_t* shadowMask, const RasterTarget& target, RasterBand band) {
+                       uint8_t* shadowMask, const RasterTarget& target, RasterBand band,
+                       BandClears clears) {
   const ShadowTarget shadows{target.viewBuffer, shadowMask, target.width, target.height};
   markRows(mesh, points, shadows, RowLimits{band.top, band.bottom});
-  backdropInBand(textureImage, target, band);
-  darkenRows(std::max(1, static_cast<int>(band.top)), band.bottom, kShadowColour, shadows);
+  backdropBandRows(textureImage, shadowMask, target, band, clears.view, clears.depth);
 }
 
 void drawShadowAndBackdrop(const Mesh& mesh, const LightRig& lights, const uint32_t* textureImage,

@@ -62,12 +62,21 @@ void computeShadowPoints(const Mesh& mesh, const LightRig& lights, int width, in
 void markShadows(const Mesh& mesh, const LightRig& lights, int width, int height,
                  uint8_t* shadowMask, ShadowPoint* points);
 
-// One band's share of the pass once its rows are cleared and the points computed: the band's
-// mask rows cleared and marked with every face's shadow, its rows of the backdrop, then its
-// marked pixels darkened once. Bands that tile the view give the image of
-// drawShadowAndBackdrop.
+// The clears of a band: the view to 0 (or kept, when view is false) and every depth entry
+// to depth.
+struct BandClears {
+  bool view;
+  DepthEntry depth;
+};
+
+// One band's share of the frame before its faces, once the points are computed: the band's
+// mask rows cleared and marked with every face's shadow, then every pixel of its rows
+// written once with what its clears, its rows of the backdrop and the darkening of its
+// marked pixels give in that order. Bands that tile the view give the image of the clears
+// followed by drawShadowAndBackdrop.
 void drawShadowsInBand(const Mesh& mesh, const ShadowPoint* points, const uint32_t* textureImage,
-                       uint8_t* shadowMask, const RasterTarget& target, RasterBand band);
+                       uint8_t* shadowMask, const RasterTarget& target, RasterBand band,
+                       BandClears clears);
 
 // The whole pass in one go: the backdrop, the mask cleared, the shadow of every face marked in face
 // order from screenVertices that do not yet include the view centre, then the marked

@@ -10,23 +10,31 @@
 
 #include "raster/fill_gouraud.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
-#include "raster/span_divide.h"
 #include "raster/triangle_rows.h"
 
 namespace karvex {
 namespace {
+
+// r[d] = 32768 / d truncated for 1 <= d <= 32768 (r[0] unused): one load per edge and span.
+consteval std::array<uint16_t, 32769> makeGouraudReciprocals() {
+  std::array<uint16_t, 32769> r{};
+  for (uint32_t d = 1; d <= 32768; ++d) r[d] = static_cast<uint16_t>(32768 / d);
+  return r;
+}
+constexpr std::array<uint16_t, 32769> kGouraudReciprocals = makeGouraudReciprocals();
 
 // 32768 / d truncated, for a length d >= 0 (an edge height or a span width); 0 for d = 0.
 // Lengths over 32768 give 0, and so no change along them, without the table: a span's width
 // can pass 65535, since its ends step by these rounded reciprocals and may overshoot the
 // vertices' columns.
 inline int32_t truncatedReciprocal(int32_t d) {
-  return d > 0 && d <= 32768 ? spanQuotient(32768, d) : 0;
+  return d > 0 && d <= 32768 ? kGouraudReciprocals[static_cast<uint32_t>(d)] : 0;
 }
 
 // Per-row step of a 16-bit vertex value from a to b: Fixed8. The difference is wrapped to

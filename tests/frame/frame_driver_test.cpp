@@ -445,6 +445,15 @@ TEST(RenderModeTable, BandsWorkersAndImagesOfEveryMode) {
       state->view.zoom = 30.0f;
       state->view.rotationStepX = 17;
     }
+    if (mode.prePass == PrePass::ShadowBackdrop) {
+      // The shadow mode's bands clear their pixels in the backdrop pass: an earlier frame's
+      // pixels and depths must not show through.
+      for (FrameState* state : {&threaded, &serial}) {
+        std::fill(state->surfaces.viewBuffer.begin(), state->surfaces.viewBuffer.end(), kSentinel);
+        std::fill(state->surfaces.depthBuffer.begin(), state->surfaces.depthBuffer.end(),
+                  kDepthSentinel);
+      }
+    }
     PosixWorkerThreads posixWorkers;
     RecordingWorkers recordingWorkers;
     threaded.render(posixWorkers);

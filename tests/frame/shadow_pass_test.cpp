@@ -244,6 +244,68 @@ TEST(ShadowPass, BackdropIsTheStretchedTextureAtDepth5500) {
   EXPECT_EQ(view[1 * kW + 1], 513u);  // texel (1, 1) at pixel (1, 1)
 }
 
+TEST(ShadowPass, BandPassEqualsTheClearsBackdropShadowAndDarkeningInTurn) {
+  // Each pixel written once by the band pass against the passes one after another over the
+  // whole view: the clears, the two affine textured triangles, the shadow marks, the
+  // darkening. View sizes of every width modulo 4, wider and taller than the texture, and
+  // tiny; the view kept (not cleared) or cleared; band borders at the halves and elsewhere.
+  struct Size {
+    int width, height;
+  };
+  const Size sizes[] = {{1, 1}, {2, 2}, {3, 7},   {7, 3},    {32, 24},  {33, 61},
+                        {61, 130}, {130, 21}, {514, 9}, {1520, 12}, {6, 700}};
+  std::mt19937 random(5);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  std::vector<uint32_t> texture(kMapTexels);
+  for (uint32_t& t : texture) t = static_cast<uint32_t>(random());
+  for (const Size size : sizes) {
+    const int w = size.width, h = size.height;
+    const size_t pixels = static_cast<size_t>(w) * h;
+    // Shadow triangles of random points over and around the view.
+    std::vector<Vector3f> corners(30, Vector3f{0, 0, 0});
+    std::vector<FaceIndices> faces;
+    for (uint16_t f = 0; f < 10; ++f) {
+      faces.push_back({static_cast<uint16_t>(3 * f), static_cast<uint16_t>(3 * f + 1),
+                       static_cast<uint16_t>(3 * f + 2)});
+    }
+    const Mesh mesh = karvex::testing::makeMesh(corners, faces);
+    std::vector<ShadowPoint> points(corners.size());
+    for (ShadowPoint& q : points) q = pt(uniform(-w / 2, w + w / 2), uniform(-h / 2, h + h / 2));
+    std::vector<uint32_t> before(pixels);
+    for (uint32_t& p : before) p = static_cast<uint32_t>(random());
+    const DepthEntry far = integerDepthEntry(kIntegerDepthClear);
+    for (const bool clearView : {true, false}) {
+      for (const int split : {h / 2, uniform(0, h)}) {
+        SCOPED_TRACE(::testing::Message() << w << " x " << h << (clearView ? " cleared" : " kept")
+                                          << ", bands split at row " << split);
+        std::vector<uint32_t> expectedView = before, view = before;
+        std::vector<DepthEntry> expectedDepth(pixels, far), depth(pixels, integerDepthEntry(7));
+        std::vector<uint8_t> expectedMask(pixels, 0), mask(pixels, 1);
+        if (clearView) std::fill(expectedView.begin(), expectedView.end(), 0u);
+        const RasterTarget expected{expectedView.data(), expectedDepth.data(), w, h};
+        drawShadowBackdrop(texture.data(), expected);
+        const ShadowTarget shadows{expectedView.data(), expectedMask.data(), w, h};
+        for (const FaceIndices& f : faces) {
+          const ShadowPoint p[3] = {points[f.a], points[f.b], points[f.c]};
+          fillShadowTriangle(p, shadows);
+        }
+        darkenShadowedPixels(kShadowColour, shadows);
+
+        const RasterTarget target{view.data(), depth.data(), w, h};
+        const auto row = [](int y) { return static_cast<int16_t>(y); };
+        for (const RasterBand band : {RasterBand{0, row(split), 0, row(w)},
+                                      RasterBand{row(split), row(h), 0, row(w)}}) {
+          drawShadowsInBand(mesh, points.data(), texture.data(), mask.data(), target, band,
+                            BandClears{clearView, far});
+        }
+        ASSERT_EQ(view, expectedView);
+        ASSERT_EQ(mask, expectedMask);
+        for (size_t i = 0; i < pixels; ++i) ASSERT_EQ(depth[i], expectedDepth[i]) << i;
+      }
+    }
+  }
+}
+
 TEST(ShadowPass, FrameDrawsBackdropShadowAndFacesInFront) {
   // A small square in mode 0: the backdrop of a uniform 200-grey texture, the square's shadow
   // at 25-grey somewhere on it, the square itself in front at its own depth.
