@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
@@ -52,11 +51,18 @@ inline Int32x4 storedNotLessOrEqual4(Float4 stored, Float4 candidate) {
   return _mm_castps_si128(_mm_cmpnle_ps(stored, candidate));
 }
 
-// Four pixels of a group: the lanes that pass the test get the pixel and the candidate
-// depth; a group whose four lanes all fail writes nothing. Mode 10 runs on one thread, so
-// the read-and-rewrite of the masked stores meets no other writer.
-inline void groupOfFour(uint32_t* view, DepthEntry* depth, Float4 z4, Int32x4 pixel4) {
-  const Int32x4 pass = storedNotLessOrEqual4(loadFloatDepth4(depth), z4);
+// Lane-wise: all ones where the candidate is less than or equal to the stored depth (never
+// where either is not a number).
+inline Int32x4 candidateLessOrEqual4(Float4 candidate, Float4 stored) {
+  return _mm_castps_si128(_mm_cmple_ps(candidate, stored));
+}
+
+// Four pixels: the lanes of pass get the pixel and the candidate depth; a group whose four
+// lanes all fail writes nothing, one whose four lanes pass stores without reading back.
+// Mode 10 runs on one thread, so the read-and-rewrite of the masked stores meets no other
+// writer.
+inline void drawPassingLanes(uint32_t* view, DepthEntry* depth, Float4 z4, Int32x4 pixel4,
+                             Int32x4 pass) {
   const int bits = laneBits4(pass);
   if (bits == 0xF) {
     storeFloatDepth4(depth, z4);
@@ -72,17 +78,18 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Float4 z4, Int32x4 pi
 // Interpolant: float depth, candidates zl + k * dz for the first four pixels, each group's
 // four growing by 4 * dz; the pixels after the last whole group take the next lanes of the
 // same vector. Groups draw on "stored greater" (or not a number); those last pixels draw on
-// "candidate less or equal", so an equal depth draws there and not in a group. A left end
-// at the width leaves nothing after the clip, so only xl > width needs its own test.
+// "candidate less or equal", so an equal depth draws there and not in a group. They go as
+// one group whose lanes past the span's end are left out (read and written back
+// unchanged), or one at a time where such a group would pass the row's end. A left end at
+// the width leaves nothing after the clip, so only xl > width needs its own test.
 inline void floatSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, int32_t xa, float za,
                            int32_t xb, float zb, uint32_t colour, int width) {
   if (xa == xb) return;
-  int32_t xl = xa, xr = xb;
-  float zl = za, zr = zb;
-  if (xl > xr) {
-    std::swap(xl, xr);
-    std::swap(zl, zr);
-  }
+  const bool aLeft = xa < xb;
+  int32_t xl = aLeft ? xa : xb;
+  int32_t xr = aLeft ? xb : xa;
+  float zl = aLeft ? za : zb;
+  const float zr = aLeft ? zb : za;
   if (xl > width || xr <= 0) return;
   const float dz = (zr - zl) / static_cast<float>(xr - xl);
   if (xl < 0) {
@@ -101,10 +108,17 @@ inline void floatSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, int32_t xa, 
   const Float4 step4 = _mm_set1_ps(4.0f * dz);
   const Int32x4 pixel4 = splat4(static_cast<int32_t>(pixel));
   for (; n >= 4; n -= 4, view += 4, depth += 4) {
-    groupOfFour(view, depth, z4, pixel4);
+    drawPassingLanes(view, depth, z4, pixel4, storedNotLessOrEqual4(loadFloatDepth4(depth), z4));
     z4 = _mm_add_ps(z4, step4);
   }
   if (n == 0) return;
+  if (view + 4 <= viewRow + width) {
+    const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
+    const Int32x4 pass =
+        _mm_and_si128(inSpan, candidateLessOrEqual4(z4, loadFloatDepth4(depth)));
+    drawPassingLanes(view, depth, z4, pixel4, pass);
+    return;
+  }
   alignas(16) float lanes[4];
   _mm_store_ps(lanes, z4);
   for (int k = 0; k < n; ++k) {
@@ -175,14 +189,28 @@ void drawFlatFloatDepthFaces(const RasterScene& scene, const RasterTarget& targe
   const ScreenPoint* screen = scene.screenPoints;
   const Vector3f* normals = mesh.viewNormals.data();
   const uint32_t faceCount = mesh.faceCount;
-  for (uint32_t f = 0; f < faceCount; ++f) {
-    const FaceIndices face = faces[f];
-    const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
-    // A face with no row in the view draws nothing and costs no lighting lookup.
-    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
-    const uint32_t colour =
-        faceColour(normals[face.a], normals[face.b], normals[face.c], scene.lightMap);
-    fillFlatTriangleFloatDepth(points, colour, target);
+  // The faces go in batches: first the LightMap colours of every face of the batch that
+  // meets the view, lookups that do not wait for each other, then the triangles, in stored
+  // order. A face with no row in the view draws nothing and costs no lookup.
+  constexpr uint32_t kBatch = 64;
+  uint32_t accepted[kBatch];
+  uint32_t colours[kBatch];
+  for (uint32_t from = 0; from < faceCount; from += kBatch) {
+    const uint32_t to = std::min(faceCount, from + kBatch);
+    uint32_t count = 0;
+    for (uint32_t f = from; f < to; ++f) {
+      const FaceIndices face = faces[f];
+      if (!triangleMeetsBand(screen[face.a].y, screen[face.b].y, screen[face.c].y, band)) {
+        continue;
+      }
+      colours[count] = faceColour(normals[face.a], normals[face.b], normals[face.c], scene.lightMap);
+      accepted[count++] = f;
+    }
+    for (uint32_t k = 0; k < count; ++k) {
+      const FaceIndices face = faces[accepted[k]];
+      const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
+      fillFlatTriangleFloatDepth(points, colours[k], target);
+    }
   }
 }
 

@@ -41,6 +41,51 @@ void drawMeshLines(const RasterScene& scene, const RasterTarget& target, const u
   }
 }
 
+// The steps of a line from its start end: depth, map column and row and minor-axis
+// position per major-axis pixel (all Fixed8).
+struct LineSteps {
+  Fixed8 z, u, v, minor;
+};
+
+// Map column u and row v (Fixed8) in one 64-bit accumulator, v * 2^32 + u + 2^31. u stays
+// between its ends' values (|u| < 2^24), so the low half never carries into the high one:
+// the high half is v and the low half u + 2^31, and adding v step * 2^32 + u step steps
+// both.
+inline int64_t packedMapCoord(Fixed8 u, Fixed8 v) {
+  return static_cast<int64_t>(v) * 4294967296LL + u + 2147483648LL;
+}
+
+// wrappedTexelIndex of a packed coordinate: (uv >> 40) is v >> 8, and the low half >> 8 is
+// (u >> 8) + 2^23, whose 2^23 the 18-bit mask drops.
+inline uint32_t packedTexelIndex(int64_t uv) {
+  const uint32_t row = static_cast<uint32_t>(uv >> 40);
+  return (row * 512u + (static_cast<uint32_t>(uv) >> 8)) & 0x3FFFFu;
+}
+
+// The n pixels of a line whose start pixel is view[0] / depth[0]: pixel k lies k pixels
+// along the major axis (x, or y when kAlongY) and (k * steps.minor) >> 8 along the other.
+// The axis is a template argument, so each walk has one stride of its own (width) and
+// keeps its accumulators in registers.
+template <bool kAlongY>
+inline void texturedLinePixels(uint32_t* view, DepthEntry* depth, ptrdiff_t width, int32_t n,
+                               Fixed8 z, Fixed8 u, Fixed8 v, LineSteps steps,
+                               const uint32_t* map) {
+  int64_t uv = packedMapCoord(u, v);
+  const int64_t uvStep = static_cast<int64_t>(steps.v) * 4294967296LL + steps.u;
+  Fixed8 minor = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const ptrdiff_t across = minor >> kEdgeFractionBits;
+    const ptrdiff_t i = kAlongY ? k * width + across : k + across * width;
+    if (z < depth[i].integer()) {
+      depth[i] = integerDepthEntry(z);
+      view[i] = map[packedTexelIndex(uv)];
+    }
+    z += steps.z;
+    uv += uvStep;
+    minor += steps.minor;
+  }
+}
+
 }  // namespace
 
 // Interpolants: depth Z, map column U and row V, Fixed8, from the start end's value * 256,
@@ -67,27 +112,18 @@ void drawTexturedLine(const TexturedLineEnd& a, const TexturedLineEnd& b, const 
   const Fixed8 uStep = step(start.u, far.u);
   const Fixed8 vStep = step(start.v, far.v);
 
-  const ptrdiff_t width = target.width;
-  const ptrdiff_t majorStride = alongY ? width : 1;
-  const ptrdiff_t minorStride = alongY ? 1 : width;
   // The minor accumulator runs from 0: (start * 256 + k * s) >> 8 is start + (k * s >> 8).
+  const ptrdiff_t width = target.width;
   const ptrdiff_t origin = start.y * width + start.x;
   uint32_t* view = target.viewBuffer + origin;
   DepthEntry* depth = target.depthBuffer + origin;
-
-  Fixed8 z = start.z * 256, u = start.u * 256, v = start.v * 256, minor = 0;
-  ptrdiff_t major = 0;
-  for (int32_t k = 0; k < n; ++k) {
-    const ptrdiff_t i = major + static_cast<ptrdiff_t>(minor >> kEdgeFractionBits) * minorStride;
-    if (z < depth[i].integer()) {
-      depth[i] = integerDepthEntry(z);
-      view[i] = map[wrappedTexelIndex(u, v)];
-    }
-    z += zStep;
-    u += uStep;
-    v += vStep;
-    minor += minorStep;
-    major += majorStride;
+  const LineSteps steps{zStep, uStep, vStep, minorStep};
+  if (alongY) {
+    texturedLinePixels<true>(view, depth, width, n, start.z * 256, start.u * 256, start.v * 256,
+                             steps, map);
+  } else {
+    texturedLinePixels<false>(view, depth, width, n, start.z * 256, start.u * 256,
+                              start.v * 256, steps, map);
   }
 }
 
