@@ -106,10 +106,12 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
   const int32_t xrEnd = aLeft ? xb : xa;
   if (xl >= width || xrEnd <= 0) return;
   const int32_t span = xrEnd - xl;
-  Fixed8 z = int32Lane<1>(aLeft ? xzA : xzB);
-  // Edge depths lie between their vertices' values: the difference is below 2^25 and the
-  // table quotient is the truncated division.
-  const Fixed8 dz = spanQuotient(int32Lane<1>(aLeft ? xzB : xzA) - z, span);
+  const Int32x4 xzLeft = aLeft ? xzA : xzB;
+  // Edge x and depths lie between their vertices' values: the differences are below 2^25,
+  // where the double quotient truncated is the integer division. Lane 1 is the depth's.
+  const Int32x4 dxz = spanQuotient2(sub4(aLeft ? xzB : xzA, xzLeft), span);
+  Fixed8 z = int32Lane<1>(xzLeft);
+  const Fixed8 dz = int32Lane<1>(dxz);
   Int32x4 coords = aLeft ? coordsA : coordsB;
   const Int32x4 difference = sub4(aLeft ? coordsB : coordsA, coords);
   const Int32x4 step = roundClamped4(
