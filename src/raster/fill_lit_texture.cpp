@@ -87,12 +87,13 @@ inline uint32_t litPixel(uint32_t texel, Int32x4 light) {
   return bytes16ToPixel(scaleBytes16(pixelBytes16(texel), scale));
 }
 
-// Two pixels side by side: the same products in 16-bit positions 0..3 (texel bytes from
-// positions 0..3 of texels, light a) and 4..7 (positions 4..7, light b).
-inline Int32x4 litPixelPair(Int32x4 texels, Int32x4 lightA, Int32x4 lightB) {
+// Two pixels side by side: the same products in 16-bit positions 0..3 (texel bytes times
+// 256 from positions 0..3 of texels256, light a) and 4..7 (positions 4..7, light b), each
+// (texel * 256 * light) >> 16, which is (texel * light) >> 8.
+inline Int32x4 litPixelPair(Int32x4 texels256, Int32x4 lightA, Int32x4 lightB) {
   const Int32x4 scale = clampInt16(_mm_packs_epi32(shiftRight4<8>(lightA), shiftRight4<8>(lightB)),
                                    lowestLight(), highestLight());
-  return scaleBytes16(texels, scale);
+  return _mm_mulhi_epu16(texels256, scale);
 }
 
 // The light lanes one, two, three and four pixels further on.
@@ -115,8 +116,8 @@ struct LightSteps {
   const Int32x4 texels = texels4(texture, wrappedTexelIndex4(u4, v4));
   const Int32x4 zero = _mm_setzero_si128();
   const Int32x4 first =
-      litPixelPair(_mm_unpacklo_epi8(texels, zero), light, add4(light, steps.one));
-  const Int32x4 second = litPixelPair(_mm_unpackhi_epi8(texels, zero), add4(light, steps.two),
+      litPixelPair(_mm_unpacklo_epi8(zero, texels), light, add4(light, steps.one));
+  const Int32x4 second = litPixelPair(_mm_unpackhi_epi8(zero, texels), add4(light, steps.two),
                                       add4(light, steps.three));
   const Int32x4 pixels = _mm_packus_epi16(first, second);
   if (bits == 0xF) {
