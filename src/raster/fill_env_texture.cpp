@@ -86,31 +86,34 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
-// Interpolants: depth (Fixed8, lane 1 of xz) in steps of (zr - zl) / (xr - xl) truncated,
-// and the four coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl))
-// in single precision; columns xl <= x < xr after clipping to 0..width, from the ends a and
-// b in either order (x is the whole-pixel part of lane 0 of xz). Pixels go in groups of
+// Interpolants: depth (Fixed8) in steps of (zr - zl) / (xr - xl) truncated, and the four
+// coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in single
+// precision; columns xl <= x < xr after clipping to 0..width, from the ends a and b in either
+// order. The lanes of ends are (x, depth) of a and (x, depth) of b, x in whole pixels after
+// its fraction bits. Pixels go in groups of
 // four; the last one to three as a group whose lanes past the span's end are left out (every
 // lane of a group is in the row, and in this band: its pixels are read and written back
 // unchanged), or one at a time where such a group would pass the row's end.
 [[gnu::always_inline]] inline void envTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow,
-                                                       Int32x4 xzA, Int32x4 coordsA, Int32x4 xzB,
+                                                       Int32x4 ends, Int32x4 coordsA,
                                                        Int32x4 coordsB,
                                                        const uint32_t* environmentMap,
                                                        const uint32_t* texture, int width) {
-  const int32_t xa = firstLane(xzA) >> kEdgeFractionBits;
-  const int32_t xb = firstLane(xzB) >> kEdgeFractionBits;
+  const int32_t xa = firstLane(ends) >> kEdgeFractionBits;
+  const int32_t xb = int32Lane<2>(ends) >> kEdgeFractionBits;
   if (xa == xb) return;
   const bool aLeft = xa < xb;
   int32_t xl = aLeft ? xa : xb;
   const int32_t xrEnd = aLeft ? xb : xa;
   if (xl >= width || xrEnd <= 0) return;
   const int32_t span = xrEnd - xl;
-  const Int32x4 xzLeft = aLeft ? xzA : xzB;
-  // Edge x and depths lie between their vertices' values: the differences are below 2^25,
-  // where the double quotient truncated is the integer division. Lane 1 is the depth's.
-  const Int32x4 dxz = spanQuotient2(sub4(aLeft ? xzB : xzA, xzLeft), span);
-  Fixed8 z = int32Lane<1>(xzLeft);
+  // Lanes 0 and 1 b - a, lanes 2 and 3 a - b: right minus left in the first two or the last
+  // two. Edge x and depths lie between their vertices' values: the differences are below
+  // 2^25, where the double quotient truncated is the integer division. Lane 1 is the depth's.
+  const Int32x4 difference2 = sub4(_mm_shuffle_epi32(ends, 0x4E), ends);
+  const Int32x4 dxz =
+      spanQuotient2(aLeft ? difference2 : _mm_unpackhi_epi64(difference2, difference2), span);
+  Fixed8 z = aLeft ? int32Lane<1>(ends) : int32Lane<3>(ends);
   const Fixed8 dz = int32Lane<1>(dxz);
   Int32x4 coords = aLeft ? coordsA : coordsB;
   const Int32x4 difference = sub4(aLeft ? coordsB : coordsA, coords);
@@ -176,9 +179,9 @@ void drawEnvTextureSpan(int32_t y, const EnvTextureSpanEnd& a, const EnvTextureS
                         const SpanTarget& target) {
   if (y < band.top || y >= band.bottom) return;
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
-  envTextureSpanInRow(target.view + row, target.depth + row, int4(a.x * 256, a.z, 0, 0),
-                      int4(a.ut, a.vt, a.ue, a.ve), int4(b.x * 256, b.z, 0, 0),
-                      int4(b.ut, b.vt, b.ue, b.ve), environmentMap, texture, target.width);
+  envTextureSpanInRow(target.view + row, target.depth + row, int4(a.x * 256, a.z, b.x * 256, b.z),
+                      int4(a.ut, a.vt, a.ue, a.ve), int4(b.ut, b.vt, b.ue, b.ve), environmentMap,
+                      texture, target.width);
 }
 
 void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
@@ -201,16 +204,22 @@ void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoo
   EnvEdge longEdge = envEdge(v0, v2, rows.from - v0.y);
   EnvEdge shortEdge = rows.from < v1.y ? envEdge(v0, v1, rows.from - v0.y)
                                        : envEdge(v1, v2, rows.from - v1.y);
+  // x and depth of both edges in one vector: lanes (long x, long z, short x, short z).
+  Int32x4 ends = _mm_unpacklo_epi64(longEdge.xz, shortEdge.xz);
+  Int32x4 endSteps = _mm_unpacklo_epi64(longEdge.dxz, shortEdge.dxz);
   const ptrdiff_t stride = target.width;
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    if (y == v1.y) shortEdge = envEdge(v1, v2, 0);
-    envTextureSpanInRow(viewRow, depthRow, longEdge.xz, longEdge.coords, shortEdge.xz,
-                        shortEdge.coords, environmentMap, texture, target.width);
-    longEdge.xz = add4(longEdge.xz, longEdge.dxz);
+    if (y == v1.y) {
+      shortEdge = envEdge(v1, v2, 0);
+      ends = _mm_unpacklo_epi64(ends, shortEdge.xz);
+      endSteps = _mm_unpacklo_epi64(endSteps, shortEdge.dxz);
+    }
+    envTextureSpanInRow(viewRow, depthRow, ends, longEdge.coords, shortEdge.coords,
+                        environmentMap, texture, target.width);
+    ends = add4(ends, endSteps);
     longEdge.coords = add4(longEdge.coords, longEdge.dcoords);
-    shortEdge.xz = add4(shortEdge.xz, shortEdge.dxz);
     shortEdge.coords = add4(shortEdge.coords, shortEdge.dcoords);
     viewRow += stride;
     depthRow += stride;
