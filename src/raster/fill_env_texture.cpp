@@ -137,11 +137,15 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
   const Int32x4 high01 = _mm_unpackhi_epi32(coords, p1), high23 = _mm_unpackhi_epi32(p2, p3);
   Int32x4 ut4 = _mm_unpacklo_epi64(low01, low23), vt4 = _mm_unpackhi_epi64(low01, low23);
   Int32x4 ue4 = _mm_unpacklo_epi64(high01, high23), ve4 = _mm_unpackhi_epi64(high01, high23);
-  Int32x4 z4 = ramp4(z, dz);
+  // Depths z, z + dz, z + 2 dz and z + 3 dz (wrapping, as the scalar steps do).
+  const Int32x4 dz4 = _mm_shuffle_epi32(dxz, 0x55);
+  const Int32x4 dz4Twice = add4(dz4, dz4);
+  Int32x4 z4 = add4(splat4(z), add4(_mm_and_si128(dz4, _mm_setr_epi32(0, -1, 0, -1)),
+                                    _mm_and_si128(dz4Twice, _mm_setr_epi32(0, 0, -1, -1))));
   const Int32x4 group = _mm_slli_epi32(step, 2);
   const Int32x4 groupUt = _mm_shuffle_epi32(group, 0x00), groupVt = _mm_shuffle_epi32(group, 0x55);
   const Int32x4 groupUe = _mm_shuffle_epi32(group, 0xAA), groupVe = _mm_shuffle_epi32(group, 0xFF);
-  const Int32x4 groupZ = splat4(4 * dz);
+  const Int32x4 groupZ = add4(dz4Twice, dz4Twice);
   for (; n >= 4; n -= 4) {
     envGroupOfFour(view, depth, z4, ut4, vt4, ue4, ve4, splat4(-1), environmentMap, texture);
     view += 4;
