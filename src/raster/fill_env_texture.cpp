@@ -38,8 +38,9 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
   e.dxz = splat4(0);
   e.dcoords = splat4(0);
   if (dy > 0) {
-    // Scaled differences of 16-bit values stay below 2^25: the table quotient is the division.
-    e.dxz = spanQuotient4(int4((b.x - a.x) * 256, (b.z - a.z) * 256, 0, 0), dy);
+    // Scaled differences of 16-bit values stay below 2^25: the truncated double quotient is
+    // the integer division.
+    e.dxz = spanQuotient2(int4((b.x - a.x) * 256, (b.z - a.z) * 256, 0, 0), dy);
     // Differences of 16-bit values times 255 stay below 2^24: exact in single precision.
     const Int32x4 difference = int4(b.ut - a.ut, b.vt - a.vt, b.ue - a.ue, b.ve - a.ve);
     const float reciprocal = 1.0f / static_cast<float>(dy);
@@ -47,8 +48,12 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
         mul4(mul4(toFloat4(difference), splatFloat4(255.0f)), splatFloat4(reciprocal)), kStepLow,
         kStepHigh);
   }
-  e.xz = addMultiple4(int4(a.x * 256, a.z * 256, 0, 0), e.dxz, rows);
-  e.coords = addMultiple4(int4(a.ut * 256, a.vt * 256, a.ue * 256, a.ve * 256), e.dcoords, rows);
+  e.xz = int4(a.x * 256, a.z * 256, 0, 0);
+  e.coords = int4(a.ut * 256, a.vt * 256, a.ue * 256, a.ve * 256);
+  if (rows != 0) {
+    e.xz = addMultiple4(e.xz, e.dxz, rows);
+    e.coords = addMultiple4(e.coords, e.dcoords, rows);
+  }
   return e;
 }
 

@@ -22,13 +22,6 @@
 namespace karvex {
 namespace {
 
-// Per-row step of a value over dy >= 0 rows from its difference, already scaled to its
-// fixed-point format: the quotient truncated toward zero, 0 when dy is 0. Scaled
-// differences of 16-bit values stay below 2^25, where the table quotient is the division.
-inline int32_t edgeStep(int32_t scaledDifference, int32_t dy) {
-  return dy > 0 ? spanQuotient(scaledDifference, dy) : 0;
-}
-
 // One vertex as the walk sees it, in whole units.
 struct LitVertex {
   int32_t x, y, c0, c1, c2, z, u, v;
@@ -54,19 +47,27 @@ struct LitEdge {
 inline LitEdge litEdge(const LitVertex& a, const LitVertex& b, int32_t rows) {
   const int32_t dy = b.y - a.y;
   const int32_t depthScale = 1 << kLitTextureDepthBits;
-  // The seven quotients as two four-lane ones: (c0, c1, c2, z) and (x, u, v, unused).
+  // The seven quotients in the lanes (c0, c1, c2, z) and (x, u, v, unused), two lanes per
+  // truncated double division: scaled differences of 16-bit values stay below 2^25, where
+  // that is the integer division.
   LitEdge e;
   e.dlight = splat4(0);
   e.dxuv = splat4(0);
   if (dy > 0) {
-    e.dlight = spanQuotient4(int4((b.c0 - a.c0) * 256, (b.c1 - a.c1) * 256,
-                                  (b.c2 - a.c2) * 256, (b.z - a.z) * depthScale),
-                             dy);
-    e.dxuv = spanQuotient4(int4((b.x - a.x) * 256, (b.u - a.u) * 256, (b.v - a.v) * 256, 0), dy);
+    const Int32x4 light = int4((b.c0 - a.c0) * 256, (b.c1 - a.c1) * 256, (b.c2 - a.c2) * 256,
+                               (b.z - a.z) * depthScale);
+    const Int32x4 xuv = int4((b.x - a.x) * 256, (b.u - a.u) * 256, (b.v - a.v) * 256, 0);
+    e.dlight = _mm_unpacklo_epi64(spanQuotient2(light, dy),
+                                  spanQuotient2(_mm_unpackhi_epi64(light, light), dy));
+    e.dxuv = _mm_unpacklo_epi64(spanQuotient2(xuv, dy),
+                                spanQuotient2(_mm_unpackhi_epi64(xuv, xuv), dy));
   }
-  e.xuv = add4(int4(a.x * 256, a.u * 256, a.v * 256, 0), mulLow4(e.dxuv, rows));
-  e.light = add4(int4(a.c0 * 256, a.c1 * 256, a.c2 * 256, a.z * depthScale),
-                 mulLow4(e.dlight, rows));
+  e.xuv = int4(a.x * 256, a.u * 256, a.v * 256, 0);
+  e.light = int4(a.c0 * 256, a.c1 * 256, a.c2 * 256, a.z * depthScale);
+  if (rows != 0) {
+    e.xuv = add4(e.xuv, mulLow4(e.dxuv, rows));
+    e.light = add4(e.light, mulLow4(e.dlight, rows));
+  }
   return e;
 }
 
