@@ -1,147 +1,183 @@
 // Environment-modulated texture fill ("Double Texture Mapping"). Edges carry x and depth as
-// Fixed8 with truncated steps ((end - start) * 256) / height, and the four map coordinates
-// (texture ut, vt; environment ue, ve) as Fixed8 lanes of one vector whose per-row steps are
-// round(difference * 255 * (1 / height)) in single precision, with the exact reciprocal:
-// a coordinate covers 255/256 of its edge. A span steps the coordinates by
+// Fixed8 lanes of one vector with truncated steps ((end - start) * 256) / height, and the four
+// map coordinates (texture ut, vt; environment ue, ve) as Fixed8 lanes of another whose
+// per-row steps are round(difference * 255 * (1 / height)) in single precision, with the
+// exact reciprocal: a coordinate covers 255/256 of its edge. A span steps the coordinates by
 // round((right - left) / (xr - xl)), an exact single-precision division, and the depth by
 // the truncated integer quotient; where the depth test passes, texture byte k times
 // environment byte k, shifted right by 8, becomes pixel byte k, and byte 3 becomes 0xFF.
-// Spans of four or more pixels are tested and written four at a time, the last width mod 4
-// pixels as a group that overlaps the one before it (the same image: an overlapped pixel
-// holds its own candidate depth or a smaller one and fails again).
+// Pixels are tested and written four at a time, the last one to three as a masked group.
 
 #include "raster/fill_env_texture.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "raster/coord_walk.h"
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
+#include "raster/span_divide.h"
 #include "raster/triangle_rows.h"
 
 namespace karvex {
 namespace {
 
-// The wrapped map indices of both coordinate pairs at once: lanes (ut, vt, ue, ve) give
-// ((vt >> 8) * 512 + (ut >> 8)) & 0x3FFFF in lane 0 and the same of ue, ve in lane 2.
-inline Int32x4 wrappedTexelIndexPair(Int32x4 coords) {
-  const Int32x4 whole = shiftRight4<8>(coords);
-  // Rows times 512, moved down onto their columns' lanes (lanes 1 and 3 become 0).
-  const Int32x4 rows = _mm_srli_epi64(_mm_slli_epi32(whole, 9), 32);
-  return _mm_and_si128(add4(whole, rows), splat4(0x3FFFF));
-}
-
-// Four pixels: their candidate depths and their four coordinates, one vector each.
-struct EnvGroup {
-  Int32x4 z, ut, vt, ue, ve;
+// One edge at its current row: lanes (x, depth, 0, 0) as Fixed8 with their truncated steps,
+// and the coordinate lanes (ut, vt, ue, ve) as Fixed8 with their rounded steps.
+struct EnvEdge {
+  Int32x4 xz, dxz;
+  Int32x4 coords, dcoords;
 };
 
-// Texture times environment for two pixels side by side: 16-bit positions 0..3 for the
-// first pair of texels, 4..7 for the second.
-inline Int32x4 envPixelPair(uint32_t textureA, uint32_t textureB, uint32_t environmentA,
-                            uint32_t environmentB) {
-  const Int32x4 zero = _mm_setzero_si128();
-  const Int32x4 t =
-      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(textureA)),
-                                           _mm_cvtsi32_si128(static_cast<int>(textureB))),
-                        zero);
-  const Int32x4 e =
-      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(environmentA)),
-                                           _mm_cvtsi32_si128(static_cast<int>(environmentB))),
-                        zero);
-  return scaleBytes16(t, e);
+// The edge from a to b (a.y <= b.y), rows rows below a (rows never exceeds the height): the
+// value the row-by-row walk reaches there. The steps are those of coordEdge.
+inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows) {
+  const int32_t dy = b.y - a.y;
+  EnvEdge e;
+  e.dxz = splat4(0);
+  e.dcoords = splat4(0);
+  if (dy > 0) {
+    // Scaled differences of 16-bit values stay below 2^25: the truncated double quotient is
+    // the integer division.
+    e.dxz = spanQuotient2(int4((b.x - a.x) * 256, (b.z - a.z) * 256, 0, 0), dy);
+    // Differences of 16-bit values times 255 stay below 2^24: exact in single precision.
+    const Int32x4 difference = int4(b.ut - a.ut, b.vt - a.vt, b.ue - a.ue, b.ve - a.ve);
+    const float reciprocal = 1.0f / static_cast<float>(dy);
+    e.dcoords = roundClamped4(
+        mul4(mul4(toFloat4(difference), splatFloat4(255.0f)), splatFloat4(reciprocal)), kStepLow,
+        kStepHigh);
+  }
+  e.xz = int4(a.x * 256, a.z * 256, 0, 0);
+  e.coords = int4(a.ut * 256, a.vt * 256, a.ue * 256, a.ve * 256);
+  if (rows != 0) {
+    e.xz = addMultiple4(e.xz, e.dxz, rows);
+    e.coords = addMultiple4(e.coords, e.dcoords, rows);
+  }
+  return e;
 }
 
-// In every lane whose candidate is less than the stored depth the pixel and the depth are
-// written; a group whose four lanes all fail writes nothing and reads no texel.
-inline void envGroupOfFour(uint32_t* view, DepthEntry* depth, const EnvGroup& g,
-                           const uint32_t* environmentMap, const uint32_t* texture) {
-  const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
-  if (laneBits4(pass) == 0) return;
-  const Int32x4 t = wrappedTexelIndex4(g.ut, g.vt);
-  const Int32x4 e = wrappedTexelIndex4(g.ue, g.ve);
-  const Int32x4 first = envPixelPair(texture[firstLane(t)], texture[int32Lane<1>(t)],
-                                     environmentMap[firstLane(e)], environmentMap[int32Lane<1>(e)]);
+// Four pixels: candidate depths z4 and the coordinates ut4, vt4, ue4, ve4 (all Fixed8). In
+// every lane of lanes (all ones or zero per lane) whose candidate is less than the stored
+// depth the pixel and the depth are written; a group whose four lanes all fail writes
+// nothing and reads no texel, and one whose four lanes all pass stores without reading the
+// view back.
+[[gnu::always_inline]] inline void envGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4,
+                                                  Int32x4 ut4, Int32x4 vt4, Int32x4 ue4,
+                                                  Int32x4 ve4, Int32x4 lanes,
+                                                  const uint32_t* environmentMap,
+                                                  const uint32_t* texture) {
+  const Int32x4 pass = _mm_and_si128(lanes, depthLess4(z4, loadIntegerDepth4(depth)));
+  const int bits = laneBits4(pass);
+  if (bits == 0) return;
+  const Int32x4 t = texels4(texture, wrappedTexelIndex4(ut4, vt4));
+  const Int32x4 e = texels4(environmentMap, wrappedTexelIndex4(ue4, ve4));
+  // (t * e) >> 8 per byte as the high half of (t * 256) * e: texture bytes in the high
+  // halves of 16-bit positions, environment bytes in the low ones.
+  const Int32x4 zero = _mm_setzero_si128();
+  const Int32x4 first =
+      _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, t), _mm_unpacklo_epi8(e, zero));
   const Int32x4 second =
-      envPixelPair(texture[int32Lane<2>(t)], texture[int32Lane<3>(t)],
-                   environmentMap[int32Lane<2>(e)], environmentMap[int32Lane<3>(e)]);
+      _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, t), _mm_unpackhi_epi8(e, zero));
   const Int32x4 pixels =
       _mm_or_si128(_mm_packus_epi16(first, second), splat4(static_cast<int32_t>(0xFF000000u)));
-  maskedStore4(view, pixels, pass);
-  maskedStoreIntegerDepth4(depth, g.z, pass);
+  if (bits == 0xF) {
+    store4(view, pixels);
+    storeIntegerDepth4(depth, z4);
+  } else {
+    maskedStore4(view, pixels, pass);
+    maskedStoreIntegerDepth4(depth, z4, pass);
+  }
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
-// Interpolants: depth (Fixed8, scalar) in steps of (zr - zl) / (xr - xl) truncated, and the
-// four coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in
-// single precision; columns xl <= x < xr after clipping to 0..width.
-inline void envTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEnd& a,
-                                const CoordEnd& b, const uint32_t* environmentMap,
-                                const uint32_t* texture, int width) {
-  CoordSpan span;
-  if (!clippedCoordSpan(a, b, width, span)) return;
-  const Fixed8 dz = span.dz;
-  const Int32x4 step = span.step;
-  Int32x4 coords = span.coords;
-  Fixed8 z = span.z;
-  int32_t count = span.count;
-  uint32_t* view = viewRow + span.left;
-  DepthEntry* depth = depthRow + span.left;
-  if (count < 4) {
-    for (; count > 0; --count, ++view, ++depth) {
-      if (z < depth->integer()) {
-        const Int32x4 index = wrappedTexelIndexPair(coords);
-        const Int32x4 t = pixelBytes16(texture[firstLane(index)]);
-        const Int32x4 e = pixelBytes16(environmentMap[int32Lane<2>(index)]);
-        *view = bytes16ToPixel(scaleBytes16(t, e)) | 0xFF000000u;
-        *depth = integerDepthEntry(z);
-      }
-      coords = add4(coords, step);
-      z += dz;
-    }
-    return;
+// Interpolants: depth (Fixed8) in steps of (zr - zl) / (xr - xl) truncated, and the four
+// coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in single
+// precision; columns xl <= x < xr after clipping to 0..width, from the ends a and b in either
+// order. The lanes of ends are (x, depth) of a and (x, depth) of b, x in whole pixels after
+// its fraction bits. Pixels go in groups of
+// four; the last one to three as a group whose lanes past the span's end are left out (every
+// lane of a group is in the row, and in this band: its pixels are read and written back
+// unchanged), or one at a time where such a group would pass the row's end.
+[[gnu::always_inline]] inline void envTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow,
+                                                       Int32x4 ends, Int32x4 coordsA,
+                                                       Int32x4 coordsB,
+                                                       const uint32_t* environmentMap,
+                                                       const uint32_t* texture, int width) {
+  const int32_t xa = firstLane(ends) >> kEdgeFractionBits;
+  const int32_t xb = int32Lane<2>(ends) >> kEdgeFractionBits;
+  if (xa == xb) return;
+  const bool aLeft = xa < xb;
+  int32_t xl = aLeft ? xa : xb;
+  const int32_t xrEnd = aLeft ? xb : xa;
+  if (xl >= width || xrEnd <= 0) return;
+  const int32_t span = xrEnd - xl;
+  // Lanes 0 and 1 b - a, lanes 2 and 3 a - b: right minus left in the first two or the last
+  // two. Edge x and depths lie between their vertices' values: the differences are below
+  // 2^25, where the double quotient truncated is the integer division. Lane 1 is the depth's.
+  const Int32x4 difference2 = sub4(_mm_shuffle_epi32(ends, 0x4E), ends);
+  const Int32x4 dxz =
+      spanQuotient2(aLeft ? difference2 : _mm_unpackhi_epi64(difference2, difference2), span);
+  Fixed8 z = aLeft ? int32Lane<1>(ends) : int32Lane<3>(ends);
+  const Fixed8 dz = int32Lane<1>(dxz);
+  Int32x4 coords = aLeft ? coordsA : coordsB;
+  const Int32x4 difference = sub4(aLeft ? coordsB : coordsA, coords);
+  const Int32x4 step = roundClamped4(
+      div4(toFloat4(difference), splatFloat4(static_cast<float>(span))), kStepLow, kStepHigh);
+  if (xl < 0) {
+    // -xl < span steps: the depth stays between the ends'.
+    z += dz * -xl;
+    coords = addMultiple4(coords, step, -xl);
+    xl = 0;
   }
-  // Four pixels at a time, each coordinate in its own vector of four pixels.
-  const int32_t dut = int32Lane<0>(step), dvt = int32Lane<1>(step);
-  const int32_t due = int32Lane<2>(step), dve = int32Lane<3>(step);
-  EnvGroup g{ramp4(z, dz), ramp4(int32Lane<0>(coords), dut), ramp4(int32Lane<1>(coords), dvt),
-             ramp4(int32Lane<2>(coords), due), ramp4(int32Lane<3>(coords), dve)};
-  const EnvGroup groupStep{splat4(4 * dz), splat4(4 * dut), splat4(4 * dvt), splat4(4 * due),
-                           splat4(4 * dve)};
-  for (;;) {
-    envGroupOfFour(view, depth, g, environmentMap, texture);
-    count -= 4;
-    if (count == 0) return;
-    if (count < 4) {
-      const int32_t k = count;
-      const EnvGroup last{add4(g.z, splat4(k * dz)), add4(g.ut, splat4(k * dut)),
-                          add4(g.vt, splat4(k * dvt)), add4(g.ue, splat4(k * due)),
-                          add4(g.ve, splat4(k * dve))};
-      envGroupOfFour(view + k, depth + k, last, environmentMap, texture);
-      return;
-    }
+  int32_t n = std::min(xrEnd, width) - xl;
+  uint32_t* view = viewRow + xl;
+  DepthEntry* depth = depthRow + xl;
+  // The coordinates of the first four pixels as one vector per coordinate: the pixels'
+  // vectors (ut, vt, ue, ve) transposed.
+  const Int32x4 step2 = add4(step, step);
+  const Int32x4 p1 = add4(coords, step), p2 = add4(coords, step2);
+  const Int32x4 p3 = add4(p2, step);
+  const Int32x4 low01 = _mm_unpacklo_epi32(coords, p1), low23 = _mm_unpacklo_epi32(p2, p3);
+  const Int32x4 high01 = _mm_unpackhi_epi32(coords, p1), high23 = _mm_unpackhi_epi32(p2, p3);
+  Int32x4 ut4 = _mm_unpacklo_epi64(low01, low23), vt4 = _mm_unpackhi_epi64(low01, low23);
+  Int32x4 ue4 = _mm_unpacklo_epi64(high01, high23), ve4 = _mm_unpackhi_epi64(high01, high23);
+  // Depths z, z + dz, z + 2 dz and z + 3 dz (wrapping, as the scalar steps do).
+  const Int32x4 dz4 = _mm_shuffle_epi32(dxz, 0x55);
+  const Int32x4 dz4Twice = add4(dz4, dz4);
+  Int32x4 z4 = add4(splat4(z), add4(_mm_and_si128(dz4, _mm_setr_epi32(0, -1, 0, -1)),
+                                    _mm_and_si128(dz4Twice, _mm_setr_epi32(0, 0, -1, -1))));
+  const Int32x4 group = _mm_slli_epi32(step, 2);
+  const Int32x4 groupUt = _mm_shuffle_epi32(group, 0x00), groupVt = _mm_shuffle_epi32(group, 0x55);
+  const Int32x4 groupUe = _mm_shuffle_epi32(group, 0xAA), groupVe = _mm_shuffle_epi32(group, 0xFF);
+  const Int32x4 groupZ = add4(dz4Twice, dz4Twice);
+  for (; n >= 4; n -= 4) {
+    envGroupOfFour(view, depth, z4, ut4, vt4, ue4, ve4, splat4(-1), environmentMap, texture);
     view += 4;
     depth += 4;
-    g = {add4(g.z, groupStep.z), add4(g.ut, groupStep.ut), add4(g.vt, groupStep.vt),
-         add4(g.ue, groupStep.ue), add4(g.ve, groupStep.ve)};
+    z4 = add4(z4, groupZ);
+    ut4 = add4(ut4, groupUt);
+    vt4 = add4(vt4, groupVt);
+    ue4 = add4(ue4, groupUe);
+    ve4 = add4(ve4, groupVe);
   }
-}
-
-// Rows of one part of the triangle, between two edges that are already at rows.from.
-inline void envTextureRows(RowRange rows, CoordEdge longEdge, CoordEdge shortEdge,
-                           const uint32_t* environmentMap, const uint32_t* texture,
-                           const SpanTarget& target) {
-  const ptrdiff_t stride = target.width;
-  uint32_t* viewRow = target.view + rows.from * stride;
-  DepthEntry* depthRow = target.depth + rows.from * stride;
-  for (int32_t y = rows.from; y < rows.to; ++y) {
-    envTextureSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), environmentMap,
-                        texture, target.width);
-    stepEdge(longEdge);
-    stepEdge(shortEdge);
-    viewRow += stride;
-    depthRow += stride;
+  if (n == 0) return;
+  if (view + 4 <= viewRow + width) {
+    const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
+    envGroupOfFour(view, depth, z4, ut4, vt4, ue4, ve4, inSpan, environmentMap, texture);
+    return;
+  }
+  // The last pixels of the row, one at a time: lane 0 of each vector is the next pixel's.
+  coords = _mm_unpacklo_epi64(_mm_unpacklo_epi32(ut4, vt4), _mm_unpacklo_epi32(ue4, ve4));
+  z = firstLane(z4);
+  for (; n > 0; --n, ++view, ++depth, coords = add4(coords, step), z += dz) {
+    if (z < depth->integer()) {
+      const IndexLanes t = indexLanes4(wrappedTexelIndex4(coords, _mm_srli_epi64(coords, 32)));
+      const Int32x4 pixel = scaleBytes16(pixelBytes16(texture[t.lane[0]]),
+                                         pixelBytes16(environmentMap[t.lane[2]]));
+      *view = bytes16ToPixel(pixel) | 0xFF000000u;
+      *depth = integerDepthEntry(z);
+    }
   }
 }
 
@@ -152,10 +188,9 @@ void drawEnvTextureSpan(int32_t y, const EnvTextureSpanEnd& a, const EnvTextureS
                         const SpanTarget& target) {
   if (y < band.top || y >= band.bottom) return;
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
-  const CoordEnd l{a.x, a.z, int4(a.ut, a.vt, a.ue, a.ve)};
-  const CoordEnd r{b.x, b.z, int4(b.ut, b.vt, b.ue, b.ve)};
-  envTextureSpanInRow(target.view + row, target.depth + row, l, r, environmentMap, texture,
-                      target.width);
+  envTextureSpanInRow(target.view + row, target.depth + row, int4(a.x * 256, a.z, b.x * 256, b.z),
+                      int4(a.ut, a.vt, a.ue, a.ve), int4(b.ut, b.vt, b.ue, b.ve), environmentMap,
+                      texture, target.width);
 }
 
 void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
@@ -170,20 +205,33 @@ void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoo
   };
   const CoordVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
 
-  // Rows outside the band are not walked: each part starts its edges at its first row
-  // inside the band. The long edge runs on from the upper part into the lower one.
-  const CoordEdge longEdge = coordEdge(v0, v2);
-  const RowRange upper = rowsInBand(v0.y, v1.y, band);
-  if (!upper.empty()) {
-    envTextureRows(upper, advancedEdge(longEdge, upper.from - v0.y),
-                   advancedEdge(coordEdge(v0, v1), upper.from - v0.y), environmentMap, texture,
-                   target);
-  }
-  const RowRange lower = rowsInBand(v1.y, v2.y, band);
-  if (!lower.empty()) {
-    envTextureRows(lower, advancedEdge(longEdge, lower.from - v0.y),
-                   advancedEdge(coordEdge(v1, v2), lower.from - v1.y), environmentMap, texture,
-                   target);
+  // Rows outside the band are not walked: the edges start at the first row inside the band.
+  // The long edge runs from the upper part into the lower one; the short edge is the upper
+  // one above v1's row and the lower one from there (a part of no rows is never entered).
+  const RowRange rows = rowsInBand(v0.y, v2.y, band);
+  if (rows.empty()) return;
+  EnvEdge longEdge = envEdge(v0, v2, rows.from - v0.y);
+  EnvEdge shortEdge = rows.from < v1.y ? envEdge(v0, v1, rows.from - v0.y)
+                                       : envEdge(v1, v2, rows.from - v1.y);
+  // x and depth of both edges in one vector: lanes (long x, long z, short x, short z).
+  Int32x4 ends = _mm_unpacklo_epi64(longEdge.xz, shortEdge.xz);
+  Int32x4 endSteps = _mm_unpacklo_epi64(longEdge.dxz, shortEdge.dxz);
+  const ptrdiff_t stride = target.width;
+  uint32_t* viewRow = target.view + rows.from * stride;
+  DepthEntry* depthRow = target.depth + rows.from * stride;
+  for (int32_t y = rows.from; y < rows.to; ++y) {
+    if (y == v1.y) {
+      shortEdge = envEdge(v1, v2, 0);
+      ends = _mm_unpacklo_epi64(ends, shortEdge.xz);
+      endSteps = _mm_unpacklo_epi64(endSteps, shortEdge.dxz);
+    }
+    envTextureSpanInRow(viewRow, depthRow, ends, longEdge.coords, shortEdge.coords,
+                        environmentMap, texture, target.width);
+    ends = add4(ends, endSteps);
+    longEdge.coords = add4(longEdge.coords, longEdge.dcoords);
+    shortEdge.coords = add4(shortEdge.coords, shortEdge.dcoords);
+    viewRow += stride;
+    depthRow += stride;
   }
 }
 

@@ -5,7 +5,7 @@
 // vector, and u and v, per pixel by (right - left) / (xr - xl) truncated; where the depth
 // test passes, texel byte k times light channel k (c_k >> 8 clamped to 0..255), shifted
 // right by 8, becomes pixel byte k, with byte 3 zero. Four pixels are tested and written at
-// a time, two of them per 16-bit multiply.
+// a time, two of them per 16-bit multiply, the last one to three as a masked group.
 
 #include "raster/fill_lit_texture.h"
 
@@ -21,13 +21,6 @@
 
 namespace karvex {
 namespace {
-
-// Per-row step of a value over dy >= 0 rows from its difference, already scaled to its
-// fixed-point format: the quotient truncated toward zero, 0 when dy is 0. Scaled
-// differences of 16-bit values stay below 2^25, where the table quotient is the division.
-inline int32_t edgeStep(int32_t scaledDifference, int32_t dy) {
-  return dy > 0 ? spanQuotient(scaledDifference, dy) : 0;
-}
 
 // One vertex as the walk sees it, in whole units.
 struct LitVertex {
@@ -54,19 +47,27 @@ struct LitEdge {
 inline LitEdge litEdge(const LitVertex& a, const LitVertex& b, int32_t rows) {
   const int32_t dy = b.y - a.y;
   const int32_t depthScale = 1 << kLitTextureDepthBits;
-  // The seven quotients as two four-lane ones: (c0, c1, c2, z) and (x, u, v, unused).
+  // The seven quotients in the lanes (c0, c1, c2, z) and (x, u, v, unused), two lanes per
+  // truncated double division: scaled differences of 16-bit values stay below 2^25, where
+  // that is the integer division.
   LitEdge e;
   e.dlight = splat4(0);
   e.dxuv = splat4(0);
   if (dy > 0) {
-    e.dlight = spanQuotient4(int4((b.c0 - a.c0) * 256, (b.c1 - a.c1) * 256,
-                                  (b.c2 - a.c2) * 256, (b.z - a.z) * depthScale),
-                             dy);
-    e.dxuv = spanQuotient4(int4((b.x - a.x) * 256, (b.u - a.u) * 256, (b.v - a.v) * 256, 0), dy);
+    const Int32x4 light = int4((b.c0 - a.c0) * 256, (b.c1 - a.c1) * 256, (b.c2 - a.c2) * 256,
+                               (b.z - a.z) * depthScale);
+    const Int32x4 xuv = int4((b.x - a.x) * 256, (b.u - a.u) * 256, (b.v - a.v) * 256, 0);
+    e.dlight = _mm_unpacklo_epi64(spanQuotient2(light, dy),
+                                  spanQuotient2(_mm_unpackhi_epi64(light, light), dy));
+    e.dxuv = _mm_unpacklo_epi64(spanQuotient2(xuv, dy),
+                                spanQuotient2(_mm_unpackhi_epi64(xuv, xuv), dy));
   }
-  e.xuv = add4(int4(a.x * 256, a.u * 256, a.v * 256, 0), mulLow4(e.dxuv, rows));
-  e.light = add4(int4(a.c0 * 256, a.c1 * 256, a.c2 * 256, a.z * depthScale),
-                 mulLow4(e.dlight, rows));
+  e.xuv = int4(a.x * 256, a.u * 256, a.v * 256, 0);
+  e.light = int4(a.c0 * 256, a.c1 * 256, a.c2 * 256, a.z * depthScale);
+  if (rows != 0) {
+    e.xuv = add4(e.xuv, mulLow4(e.dxuv, rows));
+    e.light = add4(e.light, mulLow4(e.dlight, rows));
+  }
   return e;
 }
 
@@ -87,12 +88,13 @@ inline uint32_t litPixel(uint32_t texel, Int32x4 light) {
   return bytes16ToPixel(scaleBytes16(pixelBytes16(texel), scale));
 }
 
-// Two pixels side by side: the same products in 16-bit positions 0..3 (texel bytes from
-// positions 0..3 of texels, light a) and 4..7 (positions 4..7, light b).
-inline Int32x4 litPixelPair(Int32x4 texels, Int32x4 lightA, Int32x4 lightB) {
+// Two pixels side by side: the same products in 16-bit positions 0..3 (texel bytes times
+// 256 from positions 0..3 of texels256, light a) and 4..7 (positions 4..7, light b), each
+// (texel * 256 * light) >> 16, which is (texel * light) >> 8.
+inline Int32x4 litPixelPair(Int32x4 texels256, Int32x4 lightA, Int32x4 lightB) {
   const Int32x4 scale = clampInt16(_mm_packs_epi32(shiftRight4<8>(lightA), shiftRight4<8>(lightB)),
                                    lowestLight(), highestLight());
-  return scaleBytes16(texels, scale);
+  return _mm_mulhi_epu16(texels256, scale);
 }
 
 // The light lanes one, two, three and four pixels further on.
@@ -101,60 +103,30 @@ struct LightSteps {
 };
 
 // Four pixels from the group's values: z4 the candidate depths (Fixed7), u4 and v4 the
-// texture coordinates, light the light lanes of the first pixel. In every lane whose
-// candidate is less than the stored depth the pixel and the depth are written; a group
-// whose four lanes all fail writes nothing and reads no texel.
-inline void litGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 u4, Int32x4 v4,
-                           Int32x4 light, const LightSteps& steps, const uint32_t* texture) {
-  const Int32x4 pass = depthLess4(z4, loadIntegerDepth4(depth));
-  if (laneBits4(pass) == 0) return;
+// texture coordinates, light the light lanes of the first pixel. In every lane of lanes (all
+// ones or zero per lane) whose candidate is less than the stored depth the pixel and the
+// depth are written; a group whose four lanes all fail writes nothing and reads no texel,
+// and one whose four lanes all pass stores without reading the view back.
+[[gnu::always_inline]] inline void litGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4,
+                                                  Int32x4 u4, Int32x4 v4, Int32x4 light,
+                                                  const LightSteps& steps, Int32x4 lanes,
+                                                  const uint32_t* texture) {
+  const Int32x4 pass = _mm_and_si128(lanes, depthLess4(z4, loadIntegerDepth4(depth)));
+  const int bits = laneBits4(pass);
+  if (bits == 0) return;
   const Int32x4 texels = texels4(texture, wrappedTexelIndex4(u4, v4));
   const Int32x4 zero = _mm_setzero_si128();
   const Int32x4 first =
-      litPixelPair(_mm_unpacklo_epi8(texels, zero), light, add4(light, steps.one));
-  const Int32x4 second = litPixelPair(_mm_unpackhi_epi8(texels, zero), add4(light, steps.two),
+      litPixelPair(_mm_unpacklo_epi8(zero, texels), light, add4(light, steps.one));
+  const Int32x4 second = litPixelPair(_mm_unpackhi_epi8(zero, texels), add4(light, steps.two),
                                       add4(light, steps.three));
   const Int32x4 pixels = _mm_packus_epi16(first, second);
-  // A group whose four lanes all pass is stored whole, without reading what it replaces.
-  if (laneBits4(pass) == 0xF) {
+  if (bits == 0xF) {
     store4(view, pixels);
     storeIntegerDepth4(depth, z4);
-    return;
-  }
-  maskedStore4(view, pixels, pass);
-  maskedStoreIntegerDepth4(depth, z4, pass);
-}
-
-// The groups of a span of n >= 4 pixels from view and depth on, whose first pixel has the
-// light lanes light and the coordinates u and v, stepped per pixel by step, du and dv: four
-// at a time, the last n mod 4 pixels as a group that overlaps the one before it. Kept out
-// of line so that the row walk around it keeps its edges in registers.
-[[gnu::noinline]] void litGroups(uint32_t* view, DepthEntry* depth, Int32x4 light, Int32x4 step,
-                                 Fixed8 u, Fixed8 v, Fixed8 du, Fixed8 dv, int32_t n,
-                                 const uint32_t* texture) {
-  const Fixed7 dz = int32Lane<3>(step);
-  const Int32x4 two = add4(step, step);
-  const LightSteps steps{step, two, add4(two, step), add4(two, two)};
-  const Int32x4 groupZ = splat4(4 * dz), groupU = splat4(4 * du), groupV = splat4(4 * dv);
-  Int32x4 z4 = ramp4(int32Lane<3>(light), dz);
-  Int32x4 u4 = ramp4(u, du);
-  Int32x4 v4 = ramp4(v, dv);
-  for (;;) {
-    litGroupOfFour(view, depth, z4, u4, v4, light, steps, texture);
-    n -= 4;
-    if (n == 0) return;
-    if (n < 4) {
-      const Int32x4 ahead = n == 1 ? steps.one : n == 2 ? steps.two : steps.three;
-      litGroupOfFour(view + n, depth + n, add4(z4, splat4(n * dz)), add4(u4, splat4(n * du)),
-                     add4(v4, splat4(n * dv)), add4(light, ahead), steps, texture);
-      return;
-    }
-    view += 4;
-    depth += 4;
-    z4 = add4(z4, groupZ);
-    u4 = add4(u4, groupU);
-    v4 = add4(v4, groupV);
-    light = add4(light, steps.four);
+  } else {
+    maskedStore4(view, pixels, pass);
+    maskedStoreIntegerDepth4(depth, z4, pass);
   }
 }
 
@@ -162,14 +134,15 @@ inline void litGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x
 // Interpolants: light channels (Fixed8) and depth (Fixed7) in the lanes of one vector, u
 // and v (Fixed8), each from the left end in steps of (right - left) / (xr - xl) truncated
 // toward zero; columns xl <= x < xr after clipping to 0..width. Edge values lie between
-// their vertices' values, so every difference is below 2^25 and the table quotient is the
-// truncated division. Spans of one to three pixels go one pixel at a time; longer ones in
-// groups of four, the last width mod 4 pixels as a group that overlaps the one before it
-// (an overlapped pixel holds its own candidate depth or a smaller one, so it fails again:
-// the same image).
-// The ends come in registers; x is the whole-pixel part of their first lanes.
-inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, LitEnd a,
-                                           LitEnd b, const uint32_t* texture, int width) {
+// their vertices' values, so every difference is below 2^25, where the double quotient
+// truncated is the integer division. Pixels go in groups of four; the last one to three as
+// a group whose lanes past the span's end are left out (every lane of a group is in the
+// row, and in this band: its pixels are read and written back unchanged), or one at a time
+// where such a group would pass the row's end. The ends come in registers; x is the
+// whole-pixel part of their first lanes.
+[[gnu::always_inline]] inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow,
+                                                       LitEnd a, LitEnd b,
+                                                       const uint32_t* texture, int width) {
   const int32_t xa = firstLane(a.xuv) >> kEdgeFractionBits;
   const int32_t xb = firstLane(b.xuv) >> kEdgeFractionBits;
   if (xa == xb) return;
@@ -180,56 +153,63 @@ inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, LitEnd 
   const int32_t xrEnd = aLeft ? xb : xa;
   if (xl >= width || xrEnd <= 0) return;
   const int32_t span = xrEnd - xl;
-  const Int32x4 difference = sub4(r.light, l.light);
-  const Int32x4 step = spanQuotient4(difference, span);
-  // u and v in lanes 1 and 2; the x lane's quotient is not used.
-  const IndexLanes uvStep = indexLanes4(spanQuotient4(sub4(r.xuv, l.xuv), span));
-  const IndexLanes uv = indexLanes4(l.xuv);
-  const Fixed8 du = static_cast<int32_t>(uvStep.lane[1]);
-  const Fixed8 dv = static_cast<int32_t>(uvStep.lane[2]);
+  // Lanes (c0, c1, c2, z) of step; lanes (u, v, z, 0) of texDepth and texDepthStep.
+  const Int32x4 lightDifference = sub4(r.light, l.light);
+  const Int32x4 step = _mm_unpacklo_epi64(
+      spanQuotient2(lightDifference, span),
+      spanQuotient2(_mm_unpackhi_epi64(lightDifference, lightDifference), span));
+  const Int32x4 uvStep = spanQuotient2(_mm_srli_si128(sub4(r.xuv, l.xuv), 4), span);
   Int32x4 light = l.light;
-  Fixed8 u = static_cast<int32_t>(uv.lane[1]), v = static_cast<int32_t>(uv.lane[2]);
+  Int32x4 texDepth = _mm_unpacklo_epi64(_mm_srli_si128(l.xuv, 4), _mm_srli_si128(light, 12));
+  const Int32x4 texDepthStep = _mm_unpacklo_epi64(uvStep, _mm_srli_si128(step, 12));
   if (xl < 0) {
     // -xl < span steps: the values stay between the ends'.
-    const int32_t skip = -xl;
-    light = add4(light, int4(int32Lane<0>(step) * skip, int32Lane<1>(step) * skip,
-                             int32Lane<2>(step) * skip, int32Lane<3>(step) * skip));
-    u += du * skip;
-    v += dv * skip;
+    light = add4(light, mulLow4(step, -xl));
+    texDepth = add4(texDepth, mulLow4(texDepthStep, -xl));
     xl = 0;
   }
   int32_t n = std::min(xrEnd, width) - xl;
   uint32_t* view = viewRow + xl;
   DepthEntry* depth = depthRow + xl;
-  if (n < 4) {
-    for (; n > 0; --n, ++view, ++depth) {
-      const Fixed7 z = int32Lane<3>(light);
-      if (z < depth->integer()) {
-        *depth = integerDepthEntry(z);
-        *view = litPixel(texture[wrappedTexelIndex(u, v)], light);
-      }
-      light = add4(light, step);
-      u += du;
-      v += dv;
-    }
+  // u, v and depth of the first four pixels as one vector each: the pixels' vectors
+  // (u, v, z, 0) transposed.
+  const Int32x4 two = add4(texDepthStep, texDepthStep);
+  const Int32x4 p1 = add4(texDepth, texDepthStep), p2 = add4(texDepth, two);
+  const Int32x4 p3 = add4(p2, texDepthStep);
+  const Int32x4 low01 = _mm_unpacklo_epi32(texDepth, p1), low23 = _mm_unpacklo_epi32(p2, p3);
+  const Int32x4 high01 = _mm_unpackhi_epi32(texDepth, p1), high23 = _mm_unpackhi_epi32(p2, p3);
+  Int32x4 u4 = _mm_unpacklo_epi64(low01, low23), v4 = _mm_unpackhi_epi64(low01, low23);
+  Int32x4 z4 = _mm_unpacklo_epi64(high01, high23);
+  const Int32x4 group = _mm_slli_epi32(texDepthStep, 2);
+  const Int32x4 groupU = _mm_shuffle_epi32(group, 0x00), groupV = _mm_shuffle_epi32(group, 0x55);
+  const Int32x4 groupZ = _mm_shuffle_epi32(group, 0xAA);
+  const Int32x4 stepTwo = add4(step, step);
+  const LightSteps steps{step, stepTwo, add4(stepTwo, step), add4(stepTwo, stepTwo)};
+  for (; n >= 4; n -= 4) {
+    litGroupOfFour(view, depth, z4, u4, v4, light, steps, splat4(-1), texture);
+    view += 4;
+    depth += 4;
+    z4 = add4(z4, groupZ);
+    u4 = add4(u4, groupU);
+    v4 = add4(v4, groupV);
+    light = add4(light, steps.four);
+  }
+  if (n == 0) return;
+  if (view + 4 <= viewRow + width) {
+    const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
+    litGroupOfFour(view, depth, z4, u4, v4, light, steps, inSpan, texture);
     return;
   }
-  litGroups(view, depth, light, step, u, v, du, dv, n, texture);
-}
-
-// Rows of one part of the triangle, between two edges that are already at rows.from.
-inline void litTextureRows(RowRange rows, LitEdge longEdge, LitEdge shortEdge,
-                           const uint32_t* texture, const SpanTarget& target) {
-  const ptrdiff_t stride = target.width;
-  uint32_t* viewRow = target.view + rows.from * stride;
-  DepthEntry* depthRow = target.depth + rows.from * stride;
-  for (int32_t y = rows.from; y < rows.to; ++y) {
-    litTextureSpanInRow(viewRow, depthRow, {longEdge.xuv, longEdge.light},
-                        {shortEdge.xuv, shortEdge.light}, texture, target.width);
-    stepEdge(longEdge);
-    stepEdge(shortEdge);
-    viewRow += stride;
-    depthRow += stride;
+  // The last pixels of the row, one at a time.
+  Fixed8 u = firstLane(u4), v = firstLane(v4);
+  const Fixed8 du = firstLane(uvStep), dv = int32Lane<1>(uvStep);
+  for (; n > 0; --n, ++view, ++depth, u += du, v += dv) {
+    const Fixed7 z = int32Lane<3>(light);
+    if (z < depth->integer()) {
+      *depth = integerDepthEntry(z);
+      *view = litPixel(texture[wrappedTexelIndex(u, v)], light);
+    }
+    light = add4(light, step);
   }
 }
 
@@ -255,17 +235,25 @@ void fillLitTextureTriangle(const ScreenPoint vertices[3], const LightColour lig
   };
   const LitVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
 
-  // Rows outside the band are not walked: each part starts its edges at its first row
-  // inside the band. The long edge runs on from the upper part into the lower one.
-  const RowRange upper = rowsInBand(v0.y, v1.y, band);
-  if (!upper.empty()) {
-    litTextureRows(upper, litEdge(v0, v2, upper.from - v0.y), litEdge(v0, v1, upper.from - v0.y),
-                   texture, target);
-  }
-  const RowRange lower = rowsInBand(v1.y, v2.y, band);
-  if (!lower.empty()) {
-    litTextureRows(lower, litEdge(v0, v2, lower.from - v0.y), litEdge(v1, v2, lower.from - v1.y),
-                   texture, target);
+  // Rows outside the band are not walked: the edges start at the first row inside the band.
+  // The long edge runs from the upper part into the lower one; the short edge is the upper
+  // one above v1's row and the lower one from there (a part of no rows is never entered).
+  const RowRange rows = rowsInBand(v0.y, v2.y, band);
+  if (rows.empty()) return;
+  LitEdge longEdge = litEdge(v0, v2, rows.from - v0.y);
+  LitEdge shortEdge = rows.from < v1.y ? litEdge(v0, v1, rows.from - v0.y)
+                                       : litEdge(v1, v2, rows.from - v1.y);
+  const ptrdiff_t stride = target.width;
+  uint32_t* viewRow = target.view + rows.from * stride;
+  DepthEntry* depthRow = target.depth + rows.from * stride;
+  for (int32_t y = rows.from; y < rows.to; ++y) {
+    if (y == v1.y) shortEdge = litEdge(v1, v2, 0);
+    litTextureSpanInRow(viewRow, depthRow, {longEdge.xuv, longEdge.light},
+                        {shortEdge.xuv, shortEdge.light}, texture, target.width);
+    stepEdge(longEdge);
+    stepEdge(shortEdge);
+    viewRow += stride;
+    depthRow += stride;
   }
 }
 

@@ -64,4 +64,14 @@ inline Int32x4 spanQuotient4(Int32x4 n, int32_t d) {
   return _mm_sub_epi32(_mm_xor_si128(q, sign), sign);
 }
 
+// Lanes 0 and 1 of n divided by d and truncated toward zero, exactly as the integer division
+// gives them, for |n| < 2^25 and 1 <= d <= 65535; lanes 2 and 3 are 0. Both operands are
+// exact as doubles and the double quotient is within 2^25 * 2^-52 < 1 / d of n / d, while a
+// quotient that is not a whole number lies at least 1 / d from one: truncating the double
+// gives the integer quotient.
+inline Int32x4 spanQuotient2(Int32x4 n, int32_t d) {
+  const __m128d divisor = _mm_set1_pd(static_cast<double>(d));
+  return _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(n), divisor));
+}
+
 }  // namespace karvex

@@ -1,4 +1,5 @@
-// The span quotients from the reciprocal table, one lane and four, against the integer division.
+// The span quotients from the reciprocal table, one lane and four, and by double division,
+// against the integer division.
 
 #include "raster/span_divide.h"
 
@@ -30,6 +31,14 @@ TEST(SpanQuotient, EqualsTheTruncatedDivisionOverTheWholeRange) {
         wrong++ < 5) {
       ADD_FAILURE() << n << " / " << d << ": lanes " << firstLane(q) << " " << int32Lane<1>(q)
                     << " " << int32Lane<2>(q) << " " << int32Lane<3>(q);
+    }
+    // The two-lane quotient by double division, whatever lanes 2 and 3 hold.
+    const Int32x4 q2 = spanQuotient2(int4(n, -n, kLimit, -kLimit), d);
+    if ((firstLane(q2) != n / d || int32Lane<1>(q2) != -n / d || int32Lane<2>(q2) != 0 ||
+         int32Lane<3>(q2) != 0) &&
+        wrong++ < 5) {
+      ADD_FAILURE() << n << " / " << d << ": two lanes " << firstLane(q2) << " "
+                    << int32Lane<1>(q2) << " " << int32Lane<2>(q2) << " " << int32Lane<3>(q2);
     }
   };
   for (int32_t d = 1; d < kSpanWidthLimit; ++d) {
