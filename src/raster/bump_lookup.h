@@ -123,21 +123,28 @@ inline bool texelsClearOfMapEdges(Int32x4 first, Int32x4 last) {
   return laneBits4(outside) == 0;
 }
 
-// The same for four pixels, lane k from lane k of each coordinate vector. Groups with a texel
-// in the first or last row of the bump map take the wrapped neighbours; the others read the
-// same heights as two words per texel. With inner set the caller knows every texel clear of
-// the map's edges (texelsClearOfMapEdges), and the check is skipped.
+// The bump map index (vt >> 8) * 512 + (ut >> 8) of four pixels, wrapped into the map; with
+// inner set the caller knows every texel clear of the map's edges (texelsClearOfMapEdges),
+// where the index needs no wrap.
 template <bool inner = false>
-[[gnu::always_inline]] inline Int32x4 bumpedEnvironment4(Int32x4 ut, Int32x4 vt, Int32x4 ue,
-                                                         Int32x4 ve, const uint8_t* bumpMap,
-                                                         const uint32_t* environmentMap) {
+[[gnu::always_inline]] inline Int32x4 bumpTexel4(Int32x4 ut, Int32x4 vt) {
   const Int32x4 unwrapped = add4(_mm_slli_epi32(shiftRight4<8>(vt), 9), shiftRight4<8>(ut));
+  if constexpr (inner) return unwrapped;
+  return _mm_and_si128(unwrapped, splat4(static_cast<int32_t>(kBumpIndexMask)));
+}
+
+// bumpedEnvironmentTexel for four pixels at the bump map indices texel (bumpTexel4) and the
+// environment coordinates ue, ve, lane k from lane k of each vector. Groups with a texel in
+// the first or last row of the bump map take the wrapped neighbours; the others read the
+// same heights as two words per texel. inner: as for bumpTexel4, and the check is skipped.
+template <bool inner = false>
+[[gnu::always_inline]] inline Int32x4 bumpedEnvironmentAt4(Int32x4 texel, Int32x4 ue, Int32x4 ve,
+                                                           const uint8_t* bumpMap,
+                                                           const uint32_t* environmentMap) {
   Slopes4 g;
   if constexpr (inner) {
-    g = innerSlopes4(unwrapped, bumpMap);
+    g = innerSlopes4(texel, bumpMap);
   } else {
-    const Int32x4 texel =
-        _mm_and_si128(unwrapped, splat4(static_cast<int32_t>(kBumpIndexMask)));
     // texel - 512 outside 0 .. 0x3FFFF - 1025 as an unsigned value: the first row, the last
     // row and the texel before it, so that the 16-bit word at texel + 512 ends inside the
     // map.
@@ -155,6 +162,14 @@ template <bool inner = false>
   // Lanes outside the map read entry 0 and are cleared afterwards.
   const Int32x4 index = _mm_and_si128(add4(_mm_slli_epi32(row, 9), column), inside);
   return _mm_and_si128(texels4(environmentMap, index), inside);
+}
+
+// The same from the four coordinate vectors.
+template <bool inner = false>
+[[gnu::always_inline]] inline Int32x4 bumpedEnvironment4(Int32x4 ut, Int32x4 vt, Int32x4 ue,
+                                                         Int32x4 ve, const uint8_t* bumpMap,
+                                                         const uint32_t* environmentMap) {
+  return bumpedEnvironmentAt4<inner>(bumpTexel4<inner>(ut, vt), ue, ve, bumpMap, environmentMap);
 }
 
 // Four interpolants at four consecutive pixels, from the first pixel's values c (one

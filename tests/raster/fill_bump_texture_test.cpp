@@ -260,6 +260,8 @@ TEST(FillBumpTexture, VectorSpansMatchTheLiteralRulesInEveryBand) {
           tex[i] = {source.uniform(-range, range), source.uniform(-range, range)};
           env[i] = {source.uniform(0, 510), source.uniform(0, 510)};
           colour[i] = {source.uniform(-range, range), source.uniform(-range, range)};
+          // Every third triangle colours by its bump coordinates, as the face loop does.
+          if (n % 3 == 1) colour[i] = tex[i];
           r[i] = {v[i].x,
                   v[i].y,
                   {v[i].depth, tex[i].u, tex[i].v, env[i].u, env[i].v, colour[i].u, colour[i].v}};
