@@ -3,6 +3,7 @@
 // environment coordinates displaced by the bump map's slope under its texture coordinates,
 // one pixel or four at a time.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -121,6 +122,27 @@ inline bool texelsClearOfMapEdges(Int32x4 first, Int32x4 last) {
   const Int32x4 outside =
       _mm_cmpgt_epi32(_mm_xor_si128(offset, bias), _mm_xor_si128(limit, bias));
   return laneBits4(outside) == 0;
+}
+
+// True when every lookup of a triangle's spans, the lanes of a span's last group included,
+// keeps its texel inside the rows and columns of texelsClearOfMapEdges; judged from the
+// bump coordinates (whole texels) of the three vertices, the triangle's rows and the width
+// of its vertices' columns. Within such a triangle (coordinate ranges below 512) a rounded
+// step is within one Fixed8 unit of the exact one, so an edge value drifts by at most one
+// unit a row outside [256 * min, 256 * max], giving the bounds [a, b]; a pixel at most
+// columns + 2 pixels from its span's left end drifts by one unit a pixel, and the two pixels
+// past its right end lie at most 2 * (b - a) beyond it.
+inline bool triangleClearOfMapEdges(const int32_t ut[3], const int32_t vt[3], int32_t rows,
+                                    int32_t columns) {
+  const auto inside = [rows, columns](const int32_t c[3], int32_t first, int32_t last) {
+    const int32_t low = std::min({c[0], c[1], c[2]}), high = std::max({c[0], c[1], c[2]});
+    if (low < first || high > last) return false;
+    const int32_t a = low * 256 - rows, b = high * 256 + rows;
+    const int32_t margin = 2 * (b - a) + columns + 2;
+    return a - margin >= first * 256 && b + margin < (last + 1) * 256;
+  };
+  return rows < 65536 && columns < 65536 && inside(ut, 0, 511) &&
+         inside(vt, kInnerRowFirst, kInnerRowLast);
 }
 
 // The bump map index (vt >> 8) * 512 + (ut >> 8) of four pixels, wrapped into the map; with

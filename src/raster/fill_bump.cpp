@@ -12,6 +12,7 @@
 
 #include "raster/fill_bump.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -104,7 +105,9 @@ template <bool inner, bool masked>
 // four coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in
 // single precision; columns xl <= x < xr after clipping to 0..width. Pixels go in groups of
 // four, the last one to three as a masked group, or one at a time where such a group would
-// pass the row's end.
+// pass the row's end. clear: the triangle keeps every lookup clear of the bump map's edges
+// (triangleClearOfMapEdges), so that no span needs the check.
+template <bool clear>
 [[gnu::always_inline]] inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow,
                                                  const CoordEnd& a, const CoordEnd& b,
                                                  const uint8_t* bumpMap,
@@ -124,7 +127,8 @@ template <bool inner, bool masked>
   const int32_t grouped = (count + 3) & ~3;
   if (span.left + grouped <= width) {
     // The lanes past the span's end take the coordinates the steps give them there.
-    if (texelsClearOfMapEdges(span.coords, addMultiple4(span.coords, span.step, grouped - 1))) {
+    if (clear ||
+        texelsClearOfMapEdges(span.coords, addMultiple4(span.coords, span.step, grouped - 1))) {
       bumpGroups<true, true>(view, depth, g, four, span.step, span.dz, count, bumpMap,
                              environmentMap);
     } else {
@@ -132,24 +136,49 @@ template <bool inner, bool masked>
                               environmentMap);
     }
   } else {
-    bumpGroups<false, false>(view, depth, g, four, span.step, span.dz, count, bumpMap,
+    bumpGroups<clear, false>(view, depth, g, four, span.step, span.dz, count, bumpMap,
                                environmentMap);
   }
 }
 
-// Rows of one part of the triangle, between two edges that are already at rows.from.
+// Rows of one part of the triangle, between two edges that are already at rows.from. clear:
+// as for bumpSpanInRow.
+template <bool clear>
 inline void bumpRows(RowRange rows, CoordEdge longEdge, CoordEdge shortEdge, const uint8_t* bumpMap,
                      const uint32_t* environmentMap, const SpanTarget& target) {
   const ptrdiff_t stride = target.width;
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    bumpSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap, environmentMap,
+    bumpSpanInRow<clear>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap, environmentMap,
                   target.width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
     depthRow += stride;
+  }
+}
+
+// The two parts of a triangle whose vertices are sorted by row. clear: as for bumpSpanInRow.
+template <bool clear>
+void bumpParts(const CoordVertex& v0, const CoordVertex& v1, const CoordVertex& v2,
+               RasterBand band, const uint8_t* bumpMap, const uint32_t* environmentMap,
+               const SpanTarget& target) {
+  // Rows outside the band are not walked: each part starts its edges at its first row
+  // inside the band. The long edge runs on from the upper part into the lower one.
+  // The long edge's steps serve both parts.
+  const CoordEdge longEdge = coordEdge(v0, v2);
+  const RowRange upper = rowsInBand(v0.y, v1.y, band);
+  if (!upper.empty()) {
+    bumpRows<clear>(upper, advancedEdge(longEdge, upper.from - v0.y),
+                    advancedEdge(coordEdge(v0, v1), upper.from - v0.y), bumpMap, environmentMap,
+                    target);
+  }
+  const RowRange lower = rowsInBand(v1.y, v2.y, band);
+  if (!lower.empty()) {
+    bumpRows<clear>(lower, advancedEdge(longEdge, lower.from - v0.y),
+                    advancedEdge(coordEdge(v1, v2), lower.from - v1.y), bumpMap, environmentMap,
+                    target);
   }
 }
 
@@ -161,7 +190,7 @@ void drawBumpSpan(int32_t y, const BumpSpanEnd& a, const BumpSpanEnd& b, const u
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
   const CoordEnd l{a.x, a.z, int4(a.ut, a.vt, a.ue, a.ve)};
   const CoordEnd r{b.x, b.z, int4(b.ut, b.vt, b.ue, b.ve)};
-  bumpSpanInRow(target.view + row, target.depth + row, l, r, bumpMap, environmentMap,
+  bumpSpanInRow<false>(target.view + row, target.depth + row, l, r, bumpMap, environmentMap,
                 target.width);
 }
 
@@ -176,19 +205,12 @@ void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3]
   };
   const CoordVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
 
-  // Rows outside the band are not walked: each part starts its edges at its first row
-  // inside the band. The long edge runs on from the upper part into the lower one.
-  // The long edge's steps serve both parts.
-  const CoordEdge longEdge = coordEdge(v0, v2);
-  const RowRange upper = rowsInBand(v0.y, v1.y, band);
-  if (!upper.empty()) {
-    bumpRows(upper, advancedEdge(longEdge, upper.from - v0.y),
-             advancedEdge(coordEdge(v0, v1), upper.from - v0.y), bumpMap, environmentMap, target);
-  }
-  const RowRange lower = rowsInBand(v1.y, v2.y, band);
-  if (!lower.empty()) {
-    bumpRows(lower, advancedEdge(longEdge, lower.from - v0.y),
-             advancedEdge(coordEdge(v1, v2), lower.from - v1.y), bumpMap, environmentMap, target);
+  const int32_t ut[3] = {v0.ut, v1.ut, v2.ut}, vt[3] = {v0.vt, v1.vt, v2.vt};
+  const int32_t columns = std::max({v0.x, v1.x, v2.x}) - std::min({v0.x, v1.x, v2.x});
+  if (triangleClearOfMapEdges(ut, vt, v2.y - v0.y, columns)) {
+    bumpParts<true>(v0, v1, v2, band, bumpMap, environmentMap, target);
+  } else {
+    bumpParts<false>(v0, v1, v2, band, bumpMap, environmentMap, target);
   }
 }
 
