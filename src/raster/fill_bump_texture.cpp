@@ -176,7 +176,9 @@ template <bool inner, bool shared>
 // Interpolants: the lanes (ut, vt, ue, ve) and (x, z, uc, vc), Fixed8, in steps of
 // round((right - left) / (xr - xl)) in single precision (the x lane's step is not used);
 // columns xl <= x < xr after clipping to 0..width. shared: as for bumpTextureGroupOfFour.
-template <bool shared>
+// clear: the triangle keeps every lookup clear of the bump map's edges
+// (triangleClearOfMapEdges), so that no span needs the check.
+template <bool shared, bool clear>
 inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const BumpTextureEnd& a,
                                  const BumpTextureEnd& b, const uint8_t* bumpMap,
                                  const uint32_t* environmentMap, const uint32_t* texture,
@@ -220,7 +222,7 @@ inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const 
     return;
   }
   // Four pixels at a time.
-  if (texelsClearOfMapEdges(coords, addMultiple4(coords, step, count - 1))) {
+  if (clear || texelsClearOfMapEdges(coords, addMultiple4(coords, step, count - 1))) {
     bumpTextureGroups<true, shared>(view, depth, coords, step, rest, restStep, count, bumpMap,
                             environmentMap, texture);
   } else {
@@ -230,7 +232,8 @@ inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const 
 }
 
 // Rows of one part of the triangle, between two edges that are already at rows.from.
-template <bool shared>
+// shared, clear: as for bumpTextureSpanInRow.
+template <bool shared, bool clear>
 inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTextureEdge shortEdge,
                             const uint8_t* bumpMap, const uint32_t* environmentMap,
                             const uint32_t* texture, const SpanTarget& target) {
@@ -238,7 +241,7 @@ inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTexture
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    bumpTextureSpanInRow<shared>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap,
+    bumpTextureSpanInRow<shared, clear>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap,
                                  environmentMap, texture, target.width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
@@ -247,9 +250,9 @@ inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTexture
   }
 }
 
-// The two parts of a triangle whose vertices are sorted by row. shared: as for
-// bumpTextureGroupOfFour.
-template <bool shared>
+// The two parts of a triangle whose vertices are sorted by row. shared, clear: as for
+// bumpTextureSpanInRow.
+template <bool shared, bool clear>
 void bumpTextureParts(const BumpTextureVertex& v0, const BumpTextureVertex& v1,
                       const BumpTextureVertex& v2, RasterBand band, const uint8_t* bumpMap,
                       const uint32_t* environmentMap, const uint32_t* texture,
@@ -260,15 +263,15 @@ void bumpTextureParts(const BumpTextureVertex& v0, const BumpTextureVertex& v1,
   const BumpTextureEdge longEdge = bumpTextureEdge(v0, v2);
   const RowRange upper = rowsInBand(v0.y, v1.y, band);
   if (!upper.empty()) {
-    bumpTextureRows<shared>(upper, advancedEdge(longEdge, upper.from - v0.y),
-                            advancedEdge(bumpTextureEdge(v0, v1), upper.from - v0.y), bumpMap,
-                            environmentMap, texture, target);
+    bumpTextureRows<shared, clear>(upper, advancedEdge(longEdge, upper.from - v0.y),
+                                   advancedEdge(bumpTextureEdge(v0, v1), upper.from - v0.y),
+                                   bumpMap, environmentMap, texture, target);
   }
   const RowRange lower = rowsInBand(v1.y, v2.y, band);
   if (!lower.empty()) {
-    bumpTextureRows<shared>(lower, advancedEdge(longEdge, lower.from - v0.y),
-                            advancedEdge(bumpTextureEdge(v1, v2), lower.from - v1.y), bumpMap,
-                            environmentMap, texture, target);
+    bumpTextureRows<shared, clear>(lower, advancedEdge(longEdge, lower.from - v0.y),
+                                   advancedEdge(bumpTextureEdge(v1, v2), lower.from - v1.y),
+                                   bumpMap, environmentMap, texture, target);
   }
 }
 
@@ -281,7 +284,7 @@ void drawBumpTextureSpan(int32_t y, const BumpTextureSpanEnd& a, const BumpTextu
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
   const BumpTextureEnd l{a.x, int4(a.ut, a.vt, a.ue, a.ve), int4(a.x * 256, a.z, a.uc, a.vc)};
   const BumpTextureEnd r{b.x, int4(b.ut, b.vt, b.ue, b.ve), int4(b.x * 256, b.z, b.uc, b.vc)};
-  bumpTextureSpanInRow<false>(target.view + row, target.depth + row, l, r, bumpMap,
+  bumpTextureSpanInRow<false, false>(target.view + row, target.depth + row, l, r, bumpMap,
                               environmentMap, texture, target.width);
 }
 
@@ -306,10 +309,21 @@ void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpC
     shared = shared && bumpCoords[i].u == colourCoords[i].u &&
              bumpCoords[i].v == colourCoords[i].v;
   }
-  if (shared) {
-    bumpTextureParts<true>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
+  // x steps round too: an edge's x drifts by at most one Fixed8 unit a row, so a span is at
+  // most 2 * (rows / 256 + 1) columns wider than the vertices' columns.
+  const int32_t ut[3] = {v0.ut, v1.ut, v2.ut}, vt[3] = {v0.vt, v1.vt, v2.vt};
+  const int32_t rows = v2.y - v0.y;
+  const int32_t columns = std::max({v0.x, v1.x, v2.x}) - std::min({v0.x, v1.x, v2.x}) +
+                          2 * (rows / 256 + 1);
+  const bool clear = triangleClearOfMapEdges(ut, vt, rows, columns);
+  if (shared && clear) {
+    bumpTextureParts<true, true>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
+  } else if (shared) {
+    bumpTextureParts<true, false>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
+  } else if (clear) {
+    bumpTextureParts<false, true>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
   } else {
-    bumpTextureParts<false>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
+    bumpTextureParts<false, false>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
   }
 }
 
