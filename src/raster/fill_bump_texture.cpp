@@ -224,10 +224,10 @@ inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const 
   // Four pixels at a time.
   if (clear || texelsClearOfMapEdges(coords, addMultiple4(coords, step, count - 1))) {
     bumpTextureGroups<true, shared>(view, depth, coords, step, rest, restStep, count, bumpMap,
-                            environmentMap, texture);
+                                    environmentMap, texture);
   } else {
     bumpTextureGroups<false, shared>(view, depth, coords, step, rest, restStep, count, bumpMap,
-                             environmentMap, texture);
+                                     environmentMap, texture);
   }
 }
 
