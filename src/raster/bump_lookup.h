@@ -124,6 +124,10 @@ inline bool texelsClearOfMapEdges(Int32x4 first, Int32x4 last) {
   return laneBits4(outside) == 0;
 }
 
+// The rows and columns from which a triangle is worth the check below instead of one per
+// span.
+constexpr int32_t kClearCheckSize = 4;
+
 // True when every lookup of a triangle's spans, the lanes of a span's last group included,
 // keeps its texel inside the rows and columns of texelsClearOfMapEdges; judged from the
 // bump coordinates (whole texels) of the three vertices, the triangle's rows and the width

@@ -7,8 +7,9 @@
 // the truncated integer quotient; where the depth test passes, the pixel becomes the
 // environment texel displaced by the bump map's slope (bumpedEnvironmentTexel), 0 where the
 // displaced coordinates leave the map, and the depth is written either way.
-// Pixels are tested and written four at a time, the last one to three of a span as a group
-// whose lanes past the span's end are left out.
+// Spans of four or more pixels are tested and written four at a time, the width mod 4
+// pixels after the first group as a group that overlaps it (the same image: an overlapped
+// pixel holds its own candidate depth or a smaller one and fails again).
 
 #include "raster/fill_bump.h"
 
@@ -31,15 +32,14 @@ struct BumpGroup {
   Int32x4 z, ut, vt, ue, ve;
 };
 
-// In every lane of lanes (all ones or zero per lane) whose candidate is less than the stored
-// depth the pixel and the depth are written; a group whose four lanes all fail writes
-// nothing and reads no map. inner: as for bumpedEnvironment4.
+// In every lane whose candidate is less than the stored depth the pixel and the depth are
+// written; a group whose four lanes all fail writes nothing and reads no map. inner: as for
+// bumpedEnvironment4.
 template <bool inner>
 [[gnu::always_inline]] inline void bumpGroupOfFour(uint32_t* view, DepthEntry* depth,
-                                                   const BumpGroup& g, Int32x4 lanes,
-                                                   const uint8_t* bumpMap,
+                                                   const BumpGroup& g, const uint8_t* bumpMap,
                                                    const uint32_t* environmentMap) {
-  const Int32x4 pass = _mm_and_si128(lanes, depthLess4(g.z, loadIntegerDepth4(depth)));
+  const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
   const int passing = laneBits4(pass);
   if (passing == 0) return;
   const Int32x4 pixels =
@@ -47,97 +47,84 @@ template <bool inner>
   storeWhereDepthPasses(view, depth, pixels, g.z, pass, passing);
 }
 
-inline BumpGroup advancedGroup(const BumpGroup& g, const BumpGroup& by) {
-  return {add4(g.z, by.z), add4(g.ut, by.ut), add4(g.vt, by.vt), add4(g.ue, by.ue),
-          add4(g.ve, by.ve)};
+inline BumpGroup advancedGroup(const BumpGroup& g, Fixed8 dz, const Int32x4& multiple) {
+  return {add4(g.z, splat4(dz)), add4(g.ut, broadcastLane4<0>(multiple)),
+          add4(g.vt, broadcastLane4<1>(multiple)), add4(g.ue, broadcastLane4<2>(multiple)),
+          add4(g.ve, broadcastLane4<3>(multiple))};
 }
 
-// The pixels of a span one at a time: count pixels from view and depth on, the first with
-// the coordinates coords and the depth z, stepped per pixel by step and dz.
-inline void bumpPixels(uint32_t* view, DepthEntry* depth, Int32x4 coords, Int32x4 step, Fixed8 z,
-                       Fixed8 dz, int32_t count, const uint8_t* bumpMap,
-                       const uint32_t* environmentMap) {
-  for (; count > 0; --count, ++view, ++depth) {
-    if (z < depth->integer()) {
-      *view = bumpedEnvironmentTexel(firstLane(coords), int32Lane<1>(coords),
-                                     int32Lane<2>(coords), int32Lane<3>(coords), bumpMap,
-                                     environmentMap);
-      *depth = integerDepthEntry(z);
-    }
-    coords = add4(coords, step);
-    z += dz;
+// The groups of a span of count >= 4 pixels from view and depth on, whose first pixel has
+// the coordinates coords and the depth z, stepped per pixel by step and dz: the group at 0,
+// then groups at count mod 4, + 4, .. up to count - 4. A group at count mod 4 overlaps the
+// first one: an overlapped pixel holds its own candidate depth or a smaller one and fails
+// again, so the image is the same. Kept out of line, with the span's values passed in
+// registers, so that the row walk keeps its edges in registers around it.
+template <bool inner>
+[[gnu::noinline]] void bumpGroups(uint32_t* view, DepthEntry* depth, Int32x4 coords,
+                                  Int32x4 step, Fixed8 z, Fixed8 dz, int32_t count,
+                                  const uint8_t* bumpMap, const uint32_t* environmentMap) {
+  // Each coordinate in its own vector of four pixels.
+  const PixelRamps ramps = pixelRamps4(coords, step);
+  BumpGroup g{ramp4(z, dz), ramps.ramp[0], ramps.ramp[1], ramps.ramp[2], ramps.ramp[3]};
+  bumpGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap);
+  int32_t left = count - 4;
+  const int32_t odd = count & 3;
+  if (odd != 0) {
+    g = advancedGroup(g, odd * dz, ramps.multiple[odd - 1]);
+    view += odd;
+    depth += odd;
+    left -= odd;
+    bumpGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap);
   }
-}
-
-// The groups of four pixels of a span of count pixels from view and depth on, g the first
-// group's values, four their advance by four pixels and step, dz the per-pixel steps of the
-// coordinates and the depth. With masked set the last one to
-// three pixels go as a group whose lanes past the span's end are left out (the caller keeps
-// all four in the row, so in this band: they are read and written back unchanged);
-// otherwise the groups stop at the last whole one and the count mod 4 pixels after it are
-// drawn one at a time. inner: every lookup of the groups, masked lanes included, stays clear
-// of the bump map's edges.
-template <bool inner, bool masked>
-[[gnu::always_inline]] inline void bumpGroups(uint32_t* view, DepthEntry* depth, BumpGroup g,
-                                              const BumpGroup& four, Int32x4 step, Fixed8 dz,
-                                              int32_t count, const uint8_t* bumpMap,
-                                              const uint32_t* environmentMap) {
-  for (; count >= 4; count -= 4) {
-    bumpGroupOfFour<inner>(view, depth, g, splat4(-1), bumpMap, environmentMap);
+  const BumpGroup four = advancedGroup(BumpGroup{splat4(0), splat4(0), splat4(0), splat4(0),
+                                                 splat4(0)},
+                                       4 * dz, ramps.multiple[3]);
+  for (; left > 0; left -= 4) {
     view += 4;
     depth += 4;
-    g = advancedGroup(g, four);
-  }
-  if (count == 0) return;
-  if constexpr (masked) {
-    const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(count), _mm_setr_epi32(0, 1, 2, 3));
-    bumpGroupOfFour<inner>(view, depth, g, inSpan, bumpMap, environmentMap);
-  } else {
-    // Lane 0 of each coordinate.
-    const Int32x4 coords = _mm_unpacklo_epi64(_mm_unpacklo_epi32(g.ut, g.vt),
-                                              _mm_unpacklo_epi32(g.ue, g.ve));
-    bumpPixels(view, depth, coords, step, firstLane(g.z), dz, count, bumpMap, environmentMap);
+    g = {add4(g.z, four.z), add4(g.ut, four.ut), add4(g.vt, four.vt), add4(g.ue, four.ue),
+         add4(g.ve, four.ve)};
+    bumpGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap);
   }
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: depth (Fixed8, scalar) in steps of (zr - zl) / (xr - xl) truncated, and the
 // four coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in
-// single precision; columns xl <= x < xr after clipping to 0..width. Pixels go in groups of
-// four, the last one to three as a masked group, or one at a time where such a group would
-// pass the row's end. clear: the triangle keeps every lookup clear of the bump map's edges
-// (triangleClearOfMapEdges), so that no span needs the check.
+// single precision; columns xl <= x < xr after clipping to 0..width. clear: the triangle keeps
+// every lookup clear of the bump map's edges (triangleClearOfMapEdges), so that no span
+// needs the check.
 template <bool clear>
-[[gnu::always_inline]] inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow,
-                                                 const CoordEnd& a, const CoordEnd& b,
-                                                 const uint8_t* bumpMap,
-                                                 const uint32_t* environmentMap, int width) {
+inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEnd& a,
+                          const CoordEnd& b, const uint8_t* bumpMap, const uint32_t* environmentMap,
+                          int width) {
   CoordSpan span;
   if (!clippedCoordSpan(a, b, width, span)) return;
+  const Fixed8 dz = span.dz;
+  const Int32x4 step = span.step;
+  Int32x4 coords = span.coords;
+  Fixed8 z = span.z;
+  int32_t count = span.count;
   uint32_t* view = viewRow + span.left;
   DepthEntry* depth = depthRow + span.left;
-  // Each coordinate in its own vector of four pixels.
-  const PixelRamps ramps = pixelRamps4(span.coords, span.step);
-  const BumpGroup g{ramp4(span.z, span.dz), ramps.ramp[0], ramps.ramp[1], ramps.ramp[2],
-                    ramps.ramp[3]};
-  const BumpGroup four{splat4(4 * span.dz), broadcastLane4<0>(ramps.multiple[3]),
-                       broadcastLane4<1>(ramps.multiple[3]), broadcastLane4<2>(ramps.multiple[3]),
-                       broadcastLane4<3>(ramps.multiple[3])};
-  const int32_t count = span.count;
-  const int32_t grouped = (count + 3) & ~3;
-  if (span.left + grouped <= width) {
-    // The lanes past the span's end take the coordinates the steps give them there.
-    if (clear ||
-        texelsClearOfMapEdges(span.coords, addMultiple4(span.coords, span.step, grouped - 1))) {
-      bumpGroups<true, true>(view, depth, g, four, span.step, span.dz, count, bumpMap,
-                             environmentMap);
-    } else {
-      bumpGroups<false, true>(view, depth, g, four, span.step, span.dz, count, bumpMap,
-                              environmentMap);
+  if (count < 4) {
+    for (; count > 0; --count, ++view, ++depth) {
+      if (z < depth->integer()) {
+        *view = bumpedEnvironmentTexel(firstLane(coords), int32Lane<1>(coords),
+                                       int32Lane<2>(coords), int32Lane<3>(coords), bumpMap,
+                                       environmentMap);
+        *depth = integerDepthEntry(z);
+      }
+      coords = add4(coords, step);
+      z += dz;
     }
+    return;
+  }
+  // Four pixels at a time.
+  if (clear || texelsClearOfMapEdges(coords, addMultiple4(coords, step, count - 1))) {
+    bumpGroups<true>(view, depth, coords, step, z, dz, count, bumpMap, environmentMap);
   } else {
-    bumpGroups<clear, false>(view, depth, g, four, span.step, span.dz, count, bumpMap,
-                               environmentMap);
+    bumpGroups<false>(view, depth, coords, step, z, dz, count, bumpMap, environmentMap);
   }
 }
 
@@ -205,9 +192,13 @@ void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3]
   };
   const CoordVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
 
-  const int32_t ut[3] = {v0.ut, v1.ut, v2.ut}, vt[3] = {v0.vt, v1.vt, v2.vt};
+  // Triangles of a few rows or columns check their spans instead: they have few spans of
+  // four pixels or more, the only ones checked.
+  const int32_t rows = v2.y - v0.y;
   const int32_t columns = std::max({v0.x, v1.x, v2.x}) - std::min({v0.x, v1.x, v2.x});
-  if (triangleClearOfMapEdges(ut, vt, v2.y - v0.y, columns)) {
+  const int32_t ut[3] = {v0.ut, v1.ut, v2.ut}, vt[3] = {v0.vt, v1.vt, v2.vt};
+  if (rows >= kClearCheckSize && columns >= kClearCheckSize &&
+      triangleClearOfMapEdges(ut, vt, rows, columns)) {
     bumpParts<true>(v0, v1, v2, band, bumpMap, environmentMap, target);
   } else {
     bumpParts<false>(v0, v1, v2, band, bumpMap, environmentMap, target);

@@ -315,7 +315,9 @@ void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpC
   const int32_t rows = v2.y - v0.y;
   const int32_t columns = std::max({v0.x, v1.x, v2.x}) - std::min({v0.x, v1.x, v2.x}) +
                           2 * (rows / 256 + 1);
-  const bool clear = triangleClearOfMapEdges(ut, vt, rows, columns);
+  // Triangles of a few rows or columns check their spans instead (see fillBumpTriangle).
+  const bool clear = rows >= kClearCheckSize && columns >= kClearCheckSize &&
+                     triangleClearOfMapEdges(ut, vt, rows, columns);
   if (shared && clear) {
     bumpTextureParts<true, true>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
   } else if (shared) {
