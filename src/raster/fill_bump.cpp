@@ -137,8 +137,8 @@ inline void bumpRows(RowRange rows, CoordEdge longEdge, CoordEdge shortEdge, con
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    bumpSpanInRow<clear>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap, environmentMap,
-                  target.width);
+    bumpSpanInRow<clear>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap,
+                         environmentMap, target.width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
@@ -178,7 +178,7 @@ void drawBumpSpan(int32_t y, const BumpSpanEnd& a, const BumpSpanEnd& b, const u
   const CoordEnd l{a.x, a.z, int4(a.ut, a.vt, a.ue, a.ve)};
   const CoordEnd r{b.x, b.z, int4(b.ut, b.vt, b.ue, b.ve)};
   bumpSpanInRow<false>(target.view + row, target.depth + row, l, r, bumpMap, environmentMap,
-                target.width);
+                       target.width);
 }
 
 void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
