@@ -3,6 +3,7 @@
 // environment coordinates displaced by the bump map's slope under its texture coordinates,
 // one pixel or four at a time.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -123,21 +124,53 @@ inline bool texelsClearOfMapEdges(Int32x4 first, Int32x4 last) {
   return laneBits4(outside) == 0;
 }
 
-// The same for four pixels, lane k from lane k of each coordinate vector. Groups with a texel
-// in the first or last row of the bump map take the wrapped neighbours; the others read the
-// same heights as two words per texel. With inner set the caller knows every texel clear of
-// the map's edges (texelsClearOfMapEdges), and the check is skipped.
+// The rows and columns from which a triangle is worth the check below instead of one per
+// span.
+constexpr int32_t kClearCheckSize = 4;
+
+// True when every lookup of a triangle's spans, the lanes of a span's last group included,
+// keeps its texel inside the rows and columns of texelsClearOfMapEdges; judged from the
+// bump coordinates (whole texels) of the three vertices, the triangle's rows and the width
+// of its vertices' columns. Within such a triangle (coordinate ranges below 512) a rounded
+// step is within one Fixed8 unit of the exact one, so an edge value drifts by at most one
+// unit a row outside [256 * min, 256 * max], giving the bounds [a, b]; a pixel at most
+// columns + 2 pixels from its span's left end drifts by one unit a pixel, and the two pixels
+// past its right end lie at most 2 * (b - a) beyond it.
+inline bool triangleClearOfMapEdges(const int32_t ut[3], const int32_t vt[3], int32_t rows,
+                                    int32_t columns) {
+  const auto inside = [rows, columns](const int32_t c[3], int32_t first, int32_t last) {
+    const int32_t low = std::min({c[0], c[1], c[2]}), high = std::max({c[0], c[1], c[2]});
+    if (low < first || high > last) return false;
+    const int32_t a = low * 256 - rows, b = high * 256 + rows;
+    const int32_t margin = 2 * (b - a) + columns + 2;
+    return a - margin >= first * 256 && b + margin < (last + 1) * 256;
+  };
+  return rows < 65536 && columns < 65536 && inside(ut, 0, 511) &&
+         inside(vt, kInnerRowFirst, kInnerRowLast);
+}
+
+// The bump map index (vt >> 8) * 512 + (ut >> 8) of four pixels, wrapped into the map; with
+// inner set the caller knows every texel clear of the map's edges (texelsClearOfMapEdges),
+// where the index needs no wrap.
 template <bool inner = false>
-[[gnu::always_inline]] inline Int32x4 bumpedEnvironment4(Int32x4 ut, Int32x4 vt, Int32x4 ue,
-                                                         Int32x4 ve, const uint8_t* bumpMap,
-                                                         const uint32_t* environmentMap) {
+[[gnu::always_inline]] inline Int32x4 bumpTexel4(Int32x4 ut, Int32x4 vt) {
   const Int32x4 unwrapped = add4(_mm_slli_epi32(shiftRight4<8>(vt), 9), shiftRight4<8>(ut));
+  if constexpr (inner) return unwrapped;
+  return _mm_and_si128(unwrapped, splat4(static_cast<int32_t>(kBumpIndexMask)));
+}
+
+// bumpedEnvironmentTexel for four pixels at the bump map indices texel (bumpTexel4) and the
+// environment coordinates ue, ve, lane k from lane k of each vector. Groups with a texel in
+// the first or last row of the bump map take the wrapped neighbours; the others read the
+// same heights as two words per texel. inner: as for bumpTexel4, and the check is skipped.
+template <bool inner = false>
+[[gnu::always_inline]] inline Int32x4 bumpedEnvironmentAt4(Int32x4 texel, Int32x4 ue, Int32x4 ve,
+                                                           const uint8_t* bumpMap,
+                                                           const uint32_t* environmentMap) {
   Slopes4 g;
   if constexpr (inner) {
-    g = innerSlopes4(unwrapped, bumpMap);
+    g = innerSlopes4(texel, bumpMap);
   } else {
-    const Int32x4 texel =
-        _mm_and_si128(unwrapped, splat4(static_cast<int32_t>(kBumpIndexMask)));
     // texel - 512 outside 0 .. 0x3FFFF - 1025 as an unsigned value: the first row, the last
     // row and the texel before it, so that the 16-bit word at texel + 512 ends inside the
     // map.
@@ -155,6 +188,14 @@ template <bool inner = false>
   // Lanes outside the map read entry 0 and are cleared afterwards.
   const Int32x4 index = _mm_and_si128(add4(_mm_slli_epi32(row, 9), column), inside);
   return _mm_and_si128(texels4(environmentMap, index), inside);
+}
+
+// The same from the four coordinate vectors.
+template <bool inner = false>
+[[gnu::always_inline]] inline Int32x4 bumpedEnvironment4(Int32x4 ut, Int32x4 vt, Int32x4 ue,
+                                                         Int32x4 ve, const uint8_t* bumpMap,
+                                                         const uint32_t* environmentMap) {
+  return bumpedEnvironmentAt4<inner>(bumpTexel4<inner>(ut, vt), ue, ve, bumpMap, environmentMap);
 }
 
 // Four interpolants at four consecutive pixels, from the first pixel's values c (one

@@ -13,6 +13,7 @@
 
 #include "raster/fill_bump.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -90,7 +91,10 @@ template <bool inner>
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: depth (Fixed8, scalar) in steps of (zr - zl) / (xr - xl) truncated, and the
 // four coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in
-// single precision; columns xl <= x < xr after clipping to 0..width.
+// single precision; columns xl <= x < xr after clipping to 0..width. clear: the triangle keeps
+// every lookup clear of the bump map's edges (triangleClearOfMapEdges), so that no span
+// needs the check.
+template <bool clear>
 inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEnd& a,
                           const CoordEnd& b, const uint8_t* bumpMap, const uint32_t* environmentMap,
                           int width) {
@@ -117,26 +121,51 @@ inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEn
     return;
   }
   // Four pixels at a time.
-  if (texelsClearOfMapEdges(coords, addMultiple4(coords, step, count - 1))) {
+  if (clear || texelsClearOfMapEdges(coords, addMultiple4(coords, step, count - 1))) {
     bumpGroups<true>(view, depth, coords, step, z, dz, count, bumpMap, environmentMap);
   } else {
     bumpGroups<false>(view, depth, coords, step, z, dz, count, bumpMap, environmentMap);
   }
 }
 
-// Rows of one part of the triangle, between two edges that are already at rows.from.
+// Rows of one part of the triangle, between two edges that are already at rows.from. clear:
+// as for bumpSpanInRow.
+template <bool clear>
 inline void bumpRows(RowRange rows, CoordEdge longEdge, CoordEdge shortEdge, const uint8_t* bumpMap,
                      const uint32_t* environmentMap, const SpanTarget& target) {
   const ptrdiff_t stride = target.width;
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    bumpSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap, environmentMap,
-                  target.width);
+    bumpSpanInRow<clear>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap,
+                         environmentMap, target.width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
     depthRow += stride;
+  }
+}
+
+// The two parts of a triangle whose vertices are sorted by row. clear: as for bumpSpanInRow.
+template <bool clear>
+void bumpParts(const CoordVertex& v0, const CoordVertex& v1, const CoordVertex& v2,
+               RasterBand band, const uint8_t* bumpMap, const uint32_t* environmentMap,
+               const SpanTarget& target) {
+  // Rows outside the band are not walked: each part starts its edges at its first row
+  // inside the band. The long edge runs on from the upper part into the lower one.
+  // The long edge's steps serve both parts.
+  const CoordEdge longEdge = coordEdge(v0, v2);
+  const RowRange upper = rowsInBand(v0.y, v1.y, band);
+  if (!upper.empty()) {
+    bumpRows<clear>(upper, advancedEdge(longEdge, upper.from - v0.y),
+                    advancedEdge(coordEdge(v0, v1), upper.from - v0.y), bumpMap, environmentMap,
+                    target);
+  }
+  const RowRange lower = rowsInBand(v1.y, v2.y, band);
+  if (!lower.empty()) {
+    bumpRows<clear>(lower, advancedEdge(longEdge, lower.from - v0.y),
+                    advancedEdge(coordEdge(v1, v2), lower.from - v1.y), bumpMap, environmentMap,
+                    target);
   }
 }
 
@@ -148,8 +177,8 @@ void drawBumpSpan(int32_t y, const BumpSpanEnd& a, const BumpSpanEnd& b, const u
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
   const CoordEnd l{a.x, a.z, int4(a.ut, a.vt, a.ue, a.ve)};
   const CoordEnd r{b.x, b.z, int4(b.ut, b.vt, b.ue, b.ve)};
-  bumpSpanInRow(target.view + row, target.depth + row, l, r, bumpMap, environmentMap,
-                target.width);
+  bumpSpanInRow<false>(target.view + row, target.depth + row, l, r, bumpMap, environmentMap,
+                       target.width);
 }
 
 void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
@@ -163,19 +192,16 @@ void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3]
   };
   const CoordVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
 
-  // Rows outside the band are not walked: each part starts its edges at its first row
-  // inside the band. The long edge runs on from the upper part into the lower one.
-  // The long edge's steps serve both parts.
-  const CoordEdge longEdge = coordEdge(v0, v2);
-  const RowRange upper = rowsInBand(v0.y, v1.y, band);
-  if (!upper.empty()) {
-    bumpRows(upper, advancedEdge(longEdge, upper.from - v0.y),
-             advancedEdge(coordEdge(v0, v1), upper.from - v0.y), bumpMap, environmentMap, target);
-  }
-  const RowRange lower = rowsInBand(v1.y, v2.y, band);
-  if (!lower.empty()) {
-    bumpRows(lower, advancedEdge(longEdge, lower.from - v0.y),
-             advancedEdge(coordEdge(v1, v2), lower.from - v1.y), bumpMap, environmentMap, target);
+  // Triangles of a few rows or columns check their spans instead: they have few spans of
+  // four pixels or more, the only ones checked.
+  const int32_t rows = v2.y - v0.y;
+  const int32_t columns = std::max({v0.x, v1.x, v2.x}) - std::min({v0.x, v1.x, v2.x});
+  const int32_t ut[3] = {v0.ut, v1.ut, v2.ut}, vt[3] = {v0.vt, v1.vt, v2.vt};
+  if (rows >= kClearCheckSize && columns >= kClearCheckSize &&
+      triangleClearOfMapEdges(ut, vt, rows, columns)) {
+    bumpParts<true>(v0, v1, v2, band, bumpMap, environmentMap, target);
+  } else {
+    bumpParts<false>(v0, v1, v2, band, bumpMap, environmentMap, target);
   }
 }
 

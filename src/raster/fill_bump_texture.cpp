@@ -102,8 +102,9 @@ inline Int32x4 modulateBytes4(Int32x4 e, Int32x4 t) {
 
 // In every lane whose candidate is less than the stored depth the pixel and the depth are
 // written; a group whose four lanes all fail writes nothing and reads no map. inner: as for
-// bumpedEnvironment4.
-template <bool inner>
+// bumpedEnvironment4. shared: the colour coordinates are the bump coordinates (uc = ut,
+// vc = vt in every lane), so the texture texel is the one at the bump map index.
+template <bool inner, bool shared>
 [[gnu::always_inline]] inline void bumpTextureGroupOfFour(uint32_t* view, DepthEntry* depth,
                                                           const BumpTextureGroup& g,
                                                           const uint8_t* bumpMap,
@@ -112,8 +113,16 @@ template <bool inner>
   const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
   const int passing = laneBits4(pass);
   if (passing == 0) return;
-  const Int32x4 e = bumpedEnvironment4<inner>(g.ut, g.vt, g.ue, g.ve, bumpMap, environmentMap);
-  const Int32x4 t = texels4(texture, wrappedTexelIndex4(g.uc, g.vc));
+  Int32x4 e, t;
+  if constexpr (shared) {
+    // With inner the unwrapped bump index is inside the map: the wrapped index too.
+    const Int32x4 texel = bumpTexel4<inner>(g.ut, g.vt);
+    e = bumpedEnvironmentAt4<inner>(texel, g.ue, g.ve, bumpMap, environmentMap);
+    t = texels4(texture, texel);
+  } else {
+    e = bumpedEnvironment4<inner>(g.ut, g.vt, g.ue, g.ve, bumpMap, environmentMap);
+    t = texels4(texture, wrappedTexelIndex4(g.uc, g.vc));
+  }
   storeWhereDepthPasses(view, depth, modulateBytes4(e, t), g.z, pass, passing);
 }
 
@@ -130,8 +139,9 @@ inline BumpTextureGroup advancedGroup(const BumpTextureGroup& g, Int32x4 c, Int3
 // groups at count mod 4, + 4, .. up to count - 4. A group at count mod 4 overlaps the first
 // one: an overlapped pixel holds its own candidate depth or a smaller one and fails again,
 // so the image is the same. Kept out of line, with the span's values passed in registers,
-// so that the row walk keeps its edges in registers around it.
-template <bool inner>
+// so that the row walk keeps its edges in registers around it. inner, shared: as for
+// bumpTextureGroupOfFour.
+template <bool inner, bool shared>
 [[gnu::noinline]] void bumpTextureGroups(uint32_t* view, DepthEntry* depth, Int32x4 coords,
                                          Int32x4 step, Int32x4 rest, Int32x4 restStep,
                                          int32_t count, const uint8_t* bumpMap,
@@ -143,7 +153,7 @@ template <bool inner>
   BumpTextureGroup g{restRamps.ramp[1],  coordRamps.ramp[0], coordRamps.ramp[1],
                      coordRamps.ramp[2], coordRamps.ramp[3], restRamps.ramp[2],
                      restRamps.ramp[3]};
-  bumpTextureGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap, texture);
+  bumpTextureGroupOfFour<inner, shared>(view, depth, g, bumpMap, environmentMap, texture);
   int32_t left = count - 4;
   const int32_t odd = count & 3;
   if (odd != 0) {
@@ -151,21 +161,24 @@ template <bool inner>
     view += odd;
     depth += odd;
     left -= odd;
-    bumpTextureGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap, texture);
+    bumpTextureGroupOfFour<inner, shared>(view, depth, g, bumpMap, environmentMap, texture);
   }
   const Int32x4 coordFour = coordRamps.multiple[3], restFour = restRamps.multiple[3];
   for (; left > 0; left -= 4) {
     view += 4;
     depth += 4;
     g = advancedGroup(g, coordFour, restFour);
-    bumpTextureGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap, texture);
+    bumpTextureGroupOfFour<inner, shared>(view, depth, g, bumpMap, environmentMap, texture);
   }
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: the lanes (ut, vt, ue, ve) and (x, z, uc, vc), Fixed8, in steps of
 // round((right - left) / (xr - xl)) in single precision (the x lane's step is not used);
-// columns xl <= x < xr after clipping to 0..width.
+// columns xl <= x < xr after clipping to 0..width. shared: as for bumpTextureGroupOfFour.
+// clear: the triangle keeps every lookup clear of the bump map's edges
+// (triangleClearOfMapEdges), so that no span needs the check.
+template <bool shared, bool clear>
 inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const BumpTextureEnd& a,
                                  const BumpTextureEnd& b, const uint8_t* bumpMap,
                                  const uint32_t* environmentMap, const uint32_t* texture,
@@ -209,16 +222,18 @@ inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const 
     return;
   }
   // Four pixels at a time.
-  if (texelsClearOfMapEdges(coords, addMultiple4(coords, step, count - 1))) {
-    bumpTextureGroups<true>(view, depth, coords, step, rest, restStep, count, bumpMap,
-                            environmentMap, texture);
+  if (clear || texelsClearOfMapEdges(coords, addMultiple4(coords, step, count - 1))) {
+    bumpTextureGroups<true, shared>(view, depth, coords, step, rest, restStep, count, bumpMap,
+                                    environmentMap, texture);
   } else {
-    bumpTextureGroups<false>(view, depth, coords, step, rest, restStep, count, bumpMap,
-                             environmentMap, texture);
+    bumpTextureGroups<false, shared>(view, depth, coords, step, rest, restStep, count, bumpMap,
+                                     environmentMap, texture);
   }
 }
 
 // Rows of one part of the triangle, between two edges that are already at rows.from.
+// shared, clear: as for bumpTextureSpanInRow.
+template <bool shared, bool clear>
 inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTextureEdge shortEdge,
                             const uint8_t* bumpMap, const uint32_t* environmentMap,
                             const uint32_t* texture, const SpanTarget& target) {
@@ -226,12 +241,37 @@ inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTexture
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    bumpTextureSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap,
-                         environmentMap, texture, target.width);
+    bumpTextureSpanInRow<shared, clear>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap,
+                                 environmentMap, texture, target.width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
     depthRow += stride;
+  }
+}
+
+// The two parts of a triangle whose vertices are sorted by row. shared, clear: as for
+// bumpTextureSpanInRow.
+template <bool shared, bool clear>
+void bumpTextureParts(const BumpTextureVertex& v0, const BumpTextureVertex& v1,
+                      const BumpTextureVertex& v2, RasterBand band, const uint8_t* bumpMap,
+                      const uint32_t* environmentMap, const uint32_t* texture,
+                      const SpanTarget& target) {
+  // Rows outside the band are not walked: each part starts its edges at its first row
+  // inside the band. The long edge runs on from the upper part into the lower one.
+  // The long edge's steps serve both parts.
+  const BumpTextureEdge longEdge = bumpTextureEdge(v0, v2);
+  const RowRange upper = rowsInBand(v0.y, v1.y, band);
+  if (!upper.empty()) {
+    bumpTextureRows<shared, clear>(upper, advancedEdge(longEdge, upper.from - v0.y),
+                                   advancedEdge(bumpTextureEdge(v0, v1), upper.from - v0.y),
+                                   bumpMap, environmentMap, texture, target);
+  }
+  const RowRange lower = rowsInBand(v1.y, v2.y, band);
+  if (!lower.empty()) {
+    bumpTextureRows<shared, clear>(lower, advancedEdge(longEdge, lower.from - v0.y),
+                                   advancedEdge(bumpTextureEdge(v1, v2), lower.from - v1.y),
+                                   bumpMap, environmentMap, texture, target);
   }
 }
 
@@ -244,8 +284,8 @@ void drawBumpTextureSpan(int32_t y, const BumpTextureSpanEnd& a, const BumpTextu
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
   const BumpTextureEnd l{a.x, int4(a.ut, a.vt, a.ue, a.ve), int4(a.x * 256, a.z, a.uc, a.vc)};
   const BumpTextureEnd r{b.x, int4(b.ut, b.vt, b.ue, b.ve), int4(b.x * 256, b.z, b.uc, b.vc)};
-  bumpTextureSpanInRow(target.view + row, target.depth + row, l, r, bumpMap, environmentMap,
-                       texture, target.width);
+  bumpTextureSpanInRow<false, false>(target.view + row, target.depth + row, l, r, bumpMap,
+                              environmentMap, texture, target.width);
 }
 
 void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpCoords[3],
@@ -263,21 +303,29 @@ void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpC
   const BumpTextureVertex v0 = vertex(order.first), v1 = vertex(order.middle),
                           v2 = vertex(order.last);
 
-  // Rows outside the band are not walked: each part starts its edges at its first row
-  // inside the band. The long edge runs on from the upper part into the lower one.
-  // The long edge's steps serve both parts.
-  const BumpTextureEdge longEdge = bumpTextureEdge(v0, v2);
-  const RowRange upper = rowsInBand(v0.y, v1.y, band);
-  if (!upper.empty()) {
-    bumpTextureRows(upper, advancedEdge(longEdge, upper.from - v0.y),
-                    advancedEdge(bumpTextureEdge(v0, v1), upper.from - v0.y), bumpMap,
-                    environmentMap, texture, target);
+  // The same coordinates for the bump map and the colour give the same interpolants.
+  bool shared = true;
+  for (int i = 0; i < 3; ++i) {
+    shared = shared && bumpCoords[i].u == colourCoords[i].u &&
+             bumpCoords[i].v == colourCoords[i].v;
   }
-  const RowRange lower = rowsInBand(v1.y, v2.y, band);
-  if (!lower.empty()) {
-    bumpTextureRows(lower, advancedEdge(longEdge, lower.from - v0.y),
-                    advancedEdge(bumpTextureEdge(v1, v2), lower.from - v1.y), bumpMap,
-                    environmentMap, texture, target);
+  // x steps round too: an edge's x drifts by at most one Fixed8 unit a row, so a span is at
+  // most 2 * (rows / 256 + 1) columns wider than the vertices' columns.
+  const int32_t ut[3] = {v0.ut, v1.ut, v2.ut}, vt[3] = {v0.vt, v1.vt, v2.vt};
+  const int32_t rows = v2.y - v0.y;
+  const int32_t columns = std::max({v0.x, v1.x, v2.x}) - std::min({v0.x, v1.x, v2.x}) +
+                          2 * (rows / 256 + 1);
+  // Triangles of a few rows or columns check their spans instead (see fillBumpTriangle).
+  const bool clear = rows >= kClearCheckSize && columns >= kClearCheckSize &&
+                     triangleClearOfMapEdges(ut, vt, rows, columns);
+  if (shared && clear) {
+    bumpTextureParts<true, true>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
+  } else if (shared) {
+    bumpTextureParts<true, false>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
+  } else if (clear) {
+    bumpTextureParts<false, true>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
+  } else {
+    bumpTextureParts<false, false>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
   }
 }
 

@@ -199,10 +199,18 @@ TEST(FillBump, VectorSpansMatchTheLiteralRulesInEveryBand) {
         source.triangle(v);
         MapCoord tex[3], env[3];
         ReferenceVertex r[3];
+        // Every fifth triangle within a few texels of a corner of the bump map: its lookups
+        // reach the first or last rows and columns, or stay just clear of them.
+        const bool nearCorner = n % 5 == 2;
+        const int cornerU = nearCorner ? (source.uniform(0, 1) ? 2 : 509) : 0;
+        const int cornerV = nearCorner ? (source.uniform(0, 1) ? 3 : 507) : 0;
         for (int i = 0; i < 3; ++i) {
           // Texture coordinates anywhere in 16 bits now and then: they wrap, unchecked.
           const int range = n % 5 == 0 ? 32767 : 600;
           tex[i] = {source.uniform(-range, range), source.uniform(-range, range)};
+          if (nearCorner) {
+            tex[i] = {cornerU + source.uniform(-3, 3), cornerV + source.uniform(-3, 3)};
+          }
           env[i] = {source.uniform(0, 510), source.uniform(0, 510)};
           r[i] = {v[i].x, v[i].y, {v[i].depth, tex[i].u, tex[i].v, env[i].u, env[i].v}};
         }
