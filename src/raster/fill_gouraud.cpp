@@ -266,22 +266,16 @@ void drawSpotLitFaces(const RasterScene& scene, const RasterTarget& target, Rast
   const Mesh& mesh = *scene.mesh;
   const FaceIndices* faces = mesh.faces.data();
   const ScreenPoint* screen = scene.screenPoints;
-  const Vector3f* positions = mesh.screenVertices.data();
-  const Vector3f* normals = mesh.viewNormals.data();
+  const uint32_t* colours = scene.spotColours;
   const SpanTarget spans = target.spans();
   const uint32_t faceCount = mesh.faceCount;
   for (uint32_t f = 0; f < faceCount; ++f) {
     const FaceIndices face = faces[f];
     const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
-    // Faces outside the band cost no lighting either.
     if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
-    const Vector3f p[3] = {positions[face.a], positions[face.b], positions[face.c]};
-    const Vector3f n[3] = {normals[face.a], normals[face.b], normals[face.c]};
-    uint32_t colours[3];
-    spotLightColours(p, n, *scene.lights, colours);
-    const GouraudVertex records[3] = {gouraudVertex(colours[0], points[0].depth),
-                                      gouraudVertex(colours[1], points[1].depth),
-                                      gouraudVertex(colours[2], points[2].depth)};
+    const GouraudVertex records[3] = {gouraudVertex(colours[face.a], points[0].depth),
+                                      gouraudVertex(colours[face.b], points[1].depth),
+                                      gouraudVertex(colours[face.c], points[2].depth)};
     fillGouraudTriangle(points, records, band, spans);
   }
 }

@@ -45,7 +45,8 @@ void drawGouraudSpan(int32_t y, const GouraudSpanEnd& a, const GouraudSpanEnd& b
 void drawGouraudShadedFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band);
 
 // The faces of "Shadow + spot light": every face in stored order, each vertex coloured by the
-// spot light with the first light's colours (channels rotated), into the band. The backdrop
+// spot light with the first light's colours (channels rotated), read from scene.spotColours,
+// into the band. The backdrop
 // and the shadow behind them are the frame's pre-pass.
 void drawSpotLitFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band);
 
