@@ -151,8 +151,12 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
   const int32_t rec = truncatedReciprocal(xr - xl);
   // Span depths differ by less than 2^26; the product needs 64 bits before its shift.
   const Fixed8 dz = static_cast<Fixed8>((int64_t{zr - zl} * rec) >> 15);
-  // |difference * rec| < 2^31: the low halves of the products are the products.
-  const Int32x4 colourStep = colourLanes(_mm_srai_epi32(mulLow4(sub4(cr, cl), rec), 7));
+  // The colour differences lie within +-2^15 (whole units of colours near 0..255), so each
+  // is its own low 16 bits; a span of two or more pixels has rec <= 16384, which fits them
+  // too: one 16-bit multiply-add per lane (the high halves times 0) gives the products. A
+  // one-pixel span never uses its step (lane 3, the x difference, is dropped).
+  const Int32x4 colourStep =
+      colourLanes(_mm_srai_epi32(_mm_madd_epi16(sub4(cr, cl), splat4(rec)), 7));
   Fixed8 z = zl;
   Int32x4 whole = cl;
   if (xl < 0) {

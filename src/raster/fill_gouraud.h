@@ -23,7 +23,8 @@ inline GouraudVertex gouraudVertex(uint32_t colour, int16_t depth) {
 }
 
 // One span end as the edge walk hands it over: x and the colours in whole units (the edge
-// values shifted right by 8), the depth as Fixed8.
+// values shifted right by 8; the two ends' colours differ by less than 2^15), the depth as
+// Fixed8.
 struct GouraudSpanEnd {
   int32_t x, c0, c1, c2;
   Fixed8 z;
