@@ -44,11 +44,14 @@ inline Fixed8 edgeStep(int32_t a, int32_t b, int32_t r) {
   return (difference * r) >> 7;
 }
 
-// edgeStep lane by lane: the differences wrapped to 16 bits (sign-extended from their low
-// halves), times r, >> 7; the products fit in 32 bits.
+// edgeStep lane by lane: the differences wrapped to 16 bits (their low halves as signed
+// values), times r, >> 7; the products fit in 32 bits. One 16-bit multiply-add per lane takes
+// the low half of each difference times r (the high half times 0); r = 32768, which does not
+// fit, is even, and (difference * r) >> 7 is (difference * (r / 2)) >> 6.
 inline Int32x4 edgeSteps4(Int32x4 a, Int32x4 b, int32_t r) {
-  const Int32x4 difference = _mm_srai_epi32(_mm_slli_epi32(sub4(b, a), 16), 16);
-  return _mm_srai_epi32(mulLow4(difference, r), 7);
+  const int32_t halved = r >> 15;  // 1 for r = 32768, else 0
+  const Int32x4 products = _mm_madd_epi16(sub4(b, a), splat4(r >> halved));
+  return _mm_sra_epi32(products, _mm_cvtsi32_si128(7 - halved));
 }
 
 // A vertex as the edges read it: colours and x in whole units as lanes c0, c1, c2 and x of
@@ -76,8 +79,9 @@ inline GouraudEdge gouraudEdge(const GouraudPoint& a, const GouraudPoint& b, int
   const int32_t r = truncatedReciprocal(b.y - a.y);
   const Int32x4 step = edgeSteps4(a.lanes, b.lanes, r);
   const Fixed8 dz = edgeStep(a.z, b.z, r);
-  return {add4(_mm_slli_epi32(a.lanes, kEdgeFractionBits), mulLow4(step, rows)), step,
-          a.z * 256 + rows * dz, dz};
+  Int32x4 value = _mm_slli_epi32(a.lanes, kEdgeFractionBits);
+  if (rows != 0) value = add4(value, mulLow4(step, rows));  // edges above the band's top
+  return {value, step, a.z * 256 + rows * dz, dz};
 }
 
 // Lanes 0, 1 and 2 of a colour vector; lane 3 (the pixel's byte 3) stays 0.
