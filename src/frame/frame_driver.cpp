@@ -18,6 +18,7 @@
 #include "raster/conventions.h"
 #include "raster/fill_glass.h"
 #include "raster/fill_weighted.h"
+#include "raster/mode_inputs.h"
 #include "raster/rasterizer.h"
 #include "raster/render_modes.h"
 #include "shapes/control_net.h"
@@ -178,11 +179,20 @@ void renderFrame(FrameContext& frame) {
     roundScreenPoints(mesh.screenVertices.data(), count, surfaces.screenPoints.data());
   }
 
+  // Mode 0's vertex colours, once per vertex for the faces of every band.
+  if (mode.prePass == PrePass::ShadowBackdrop) {
+    const uint32_t count = std::min<uint32_t>(mesh.vertexCount, surfaces.spotColours.size());
+    spotLightVertexColours(mesh.screenVertices.data(), mesh.viewNormals.data(), count,
+                           *frame.lights, surfaces.spotColours.data());
+  }
+
   // The pre-passes over view pixels (nearest depths), over the clears above. Depth peeling
   // counts its coverage and lays out its fragment lists on each quadrant worker.
   const RasterScene scene{renderMode, &mesh, surfaces.screenPoints.data(),
                           frame.maps->textureImage.data(), frame.maps->environmentMap.data(),
-                          frame.maps->lightMap.data(), frame.maps->bumpMap.data(), frame.lights};
+                          frame.maps->lightMap.data(), frame.maps->bumpMap.data(), frame.lights,
+                          mode.prePass == PrePass::ShadowBackdrop ? surfaces.spotColours.data()
+                                                                  : nullptr};
   const RasterTarget target{surfaces.viewBuffer.data(), surfaces.depthBuffer.data(),
                             surfaces.width, surfaces.height,
                             {surfaces.coverageCounts.data(), surfaces.fragmentListStart.data(),

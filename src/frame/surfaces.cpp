@@ -21,6 +21,7 @@ void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height) {
   surfaces.fragmentStore = ZeroedArray<float>(kFragmentLayers * pixels);
   surfaces.screenPoints = ZeroedArray<ScreenPoint>(kMaxMeshElements + kVertexSlack);
   surfaces.shadowPoints = ZeroedArray<ShadowPoint>(kMaxMeshElements + kVertexSlack);
+  surfaces.spotColours = ZeroedArray<uint32_t>(kMaxMeshElements + kVertexSlack);
 }
 
 }  // namespace karvex

@@ -22,6 +22,7 @@ struct ViewSurfaces {
   ZeroedArray<float> fragmentStore;         // kFragmentLayers * width * height slots
   ZeroedArray<ScreenPoint> screenPoints;    // one per vertex of the largest mesh, per frame
   ZeroedArray<ShadowPoint> shadowPoints;    // likewise, the shadow mode's shadow of each vertex
+  ZeroedArray<uint32_t> spotColours;        // likewise, its spot-light colour of each vertex
 };
 
 // Sizes every surface for a width by height view (width a multiple of 4, height even),

@@ -44,11 +44,14 @@ inline Fixed8 edgeStep(int32_t a, int32_t b, int32_t r) {
   return (difference * r) >> 7;
 }
 
-// edgeStep lane by lane: the differences wrapped to 16 bits (sign-extended from their low
-// halves), times r, >> 7; the products fit in 32 bits.
+// edgeStep lane by lane: the differences wrapped to 16 bits (their low halves as signed
+// values), times r, >> 7; the products fit in 32 bits. One 16-bit multiply-add per lane takes
+// the low half of each difference times r (the high half times 0); r = 32768, which does not
+// fit, is even, and (difference * r) >> 7 is (difference * (r / 2)) >> 6.
 inline Int32x4 edgeSteps4(Int32x4 a, Int32x4 b, int32_t r) {
-  const Int32x4 difference = _mm_srai_epi32(_mm_slli_epi32(sub4(b, a), 16), 16);
-  return _mm_srai_epi32(mulLow4(difference, r), 7);
+  const int32_t halved = r >> 15;  // 1 for r = 32768, else 0
+  const Int32x4 products = _mm_madd_epi16(sub4(b, a), splat4(r >> halved));
+  return _mm_sra_epi32(products, _mm_cvtsi32_si128(7 - halved));
 }
 
 // A vertex as the edges read it: colours and x in whole units as lanes c0, c1, c2 and x of
@@ -76,8 +79,9 @@ inline GouraudEdge gouraudEdge(const GouraudPoint& a, const GouraudPoint& b, int
   const int32_t r = truncatedReciprocal(b.y - a.y);
   const Int32x4 step = edgeSteps4(a.lanes, b.lanes, r);
   const Fixed8 dz = edgeStep(a.z, b.z, r);
-  return {add4(_mm_slli_epi32(a.lanes, kEdgeFractionBits), mulLow4(step, rows)), step,
-          a.z * 256 + rows * dz, dz};
+  Int32x4 value = _mm_slli_epi32(a.lanes, kEdgeFractionBits);
+  if (rows != 0) value = add4(value, mulLow4(step, rows));  // edges above the band's top
+  return {value, step, a.z * 256 + rows * dz, dz};
 }
 
 // Lanes 0, 1 and 2 of a colour vector; lane 3 (the pixel's byte 3) stays 0.
@@ -151,8 +155,12 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
   const int32_t rec = truncatedReciprocal(xr - xl);
   // Span depths differ by less than 2^26; the product needs 64 bits before its shift.
   const Fixed8 dz = static_cast<Fixed8>((int64_t{zr - zl} * rec) >> 15);
-  // |difference * rec| < 2^31: the low halves of the products are the products.
-  const Int32x4 colourStep = colourLanes(_mm_srai_epi32(mulLow4(sub4(cr, cl), rec), 7));
+  // The colour differences lie within +-2^15 (whole units of colours near 0..255), so each
+  // is its own low 16 bits; a span of two or more pixels has rec <= 16384, which fits them
+  // too: one 16-bit multiply-add per lane (the high halves times 0) gives the products. A
+  // one-pixel span never uses its step (lane 3, the x difference, is dropped).
+  const Int32x4 colourStep =
+      colourLanes(_mm_srai_epi32(_mm_madd_epi16(sub4(cr, cl), splat4(rec)), 7));
   Fixed8 z = zl;
   Int32x4 whole = cl;
   if (xl < 0) {
@@ -266,22 +274,16 @@ void drawSpotLitFaces(const RasterScene& scene, const RasterTarget& target, Rast
   const Mesh& mesh = *scene.mesh;
   const FaceIndices* faces = mesh.faces.data();
   const ScreenPoint* screen = scene.screenPoints;
-  const Vector3f* positions = mesh.screenVertices.data();
-  const Vector3f* normals = mesh.viewNormals.data();
+  const uint32_t* colours = scene.spotColours;
   const SpanTarget spans = target.spans();
   const uint32_t faceCount = mesh.faceCount;
   for (uint32_t f = 0; f < faceCount; ++f) {
     const FaceIndices face = faces[f];
     const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
-    // Faces outside the band cost no lighting either.
     if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
-    const Vector3f p[3] = {positions[face.a], positions[face.b], positions[face.c]};
-    const Vector3f n[3] = {normals[face.a], normals[face.b], normals[face.c]};
-    uint32_t colours[3];
-    spotLightColours(p, n, *scene.lights, colours);
-    const GouraudVertex records[3] = {gouraudVertex(colours[0], points[0].depth),
-                                      gouraudVertex(colours[1], points[1].depth),
-                                      gouraudVertex(colours[2], points[2].depth)};
+    const GouraudVertex records[3] = {gouraudVertex(colours[face.a], points[0].depth),
+                                      gouraudVertex(colours[face.b], points[1].depth),
+                                      gouraudVertex(colours[face.c], points[2].depth)};
     fillGouraudTriangle(points, records, band, spans);
   }
 }

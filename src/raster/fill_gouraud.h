@@ -23,7 +23,8 @@ inline GouraudVertex gouraudVertex(uint32_t colour, int16_t depth) {
 }
 
 // One span end as the edge walk hands it over: x and the colours in whole units (the edge
-// values shifted right by 8), the depth as Fixed8.
+// values shifted right by 8; the two ends' colours differ by less than 2^15), the depth as
+// Fixed8.
 struct GouraudSpanEnd {
   int32_t x, c0, c1, c2;
   Fixed8 z;
@@ -45,7 +46,8 @@ void drawGouraudSpan(int32_t y, const GouraudSpanEnd& a, const GouraudSpanEnd& b
 void drawGouraudShadedFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band);
 
 // The faces of "Shadow + spot light": every face in stored order, each vertex coloured by the
-// spot light with the first light's colours (channels rotated), into the band. The backdrop
+// spot light with the first light's colours (channels rotated), read from scene.spotColours,
+// into the band. The backdrop
 // and the shadow behind them are the frame's pre-pass.
 void drawSpotLitFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band);
 

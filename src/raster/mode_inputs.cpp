@@ -1,8 +1,10 @@
 // Face colour of the flat modes, read from the LightMap at the averaged view normal, the
 // light colour of a vertex, read at its own normal, and the spot-light colours of the shadow
-// mode, three vertices in the lanes of one vector.
+// mode, three or four vertices in the lanes of one vector.
 
 #include "raster/mode_inputs.h"
+
+#include <algorithm>
 
 #include "maps/map_set.h"
 #include "raster/simd.h"
@@ -29,16 +31,12 @@ uint32_t vertexLightTexel(Vector3f normal, const uint32_t* lightMap) {
   return lightMap[int32Lane<1>(uv) * kMapSize + int32Lane<0>(uv)];
 }
 
-void spotLightColours(const Vector3f positions[3], const Vector3f normals[3],
-                      const LightRig& lights, uint32_t colours[3]) {
-  // Lane i is vertex i; lane 3 repeats vertex 0 and is dropped.
-  const auto lanes = [](float a, float b, float c) { return _mm_setr_ps(a, b, c, a); };
-  const Float4 px = lanes(positions[0].x, positions[1].x, positions[2].x);
-  const Float4 py = lanes(positions[0].y, positions[1].y, positions[2].y);
-  const Float4 pz = lanes(positions[0].z, positions[1].z, positions[2].z);
-  const Float4 nx = lanes(normals[0].x, normals[1].x, normals[2].x);
-  const Float4 ny = lanes(normals[0].y, normals[1].y, normals[2].y);
-  const Float4 nz = lanes(normals[0].z, normals[1].z, normals[2].z);
+namespace {
+
+// The rotated spot-light colours of the four vertices in the lanes of the position and
+// normal vectors, lane by lane in the order spotLightColours states.
+void spotLightLanes(Float4 px, Float4 py, Float4 pz, Float4 nx, Float4 ny, Float4 nz,
+                    const LightRig& lights, uint32_t colours[4]) {
   const float* spot = lights.spotLightPosition;
   Float4 lx = _mm_sub_ps(_mm_set1_ps(spot[0]), px);
   Float4 ly = _mm_sub_ps(_mm_set1_ps(spot[1]), py);
@@ -66,11 +64,44 @@ void spotLightColours(const Vector3f positions[3], const Vector3f normals[3],
         _mm_mul_ps(_mm_set1_ps(light.peakColour[k]), s));
     channel[k] = roundClamped4(lit, 0.0f, 255.0f);  // the sum is never below 0
   }
-  alignas(16) int32_t c[3][4];
-  for (int k = 0; k < 3; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(c[k]), channel[k]);
-  for (int i = 0; i < 3; ++i) {
-    colours[i] = static_cast<uint32_t>(c[2][i]) | static_cast<uint32_t>(c[0][i]) << 8 |
-                 static_cast<uint32_t>(c[1][i]) << 16;
+  // Channel 2 in byte 0, channel 0 in byte 1, channel 1 in byte 2 (each 0..255).
+  const Int32x4 rotated = _mm_or_si128(
+      _mm_or_si128(channel[2], _mm_slli_epi32(channel[0], 8)), _mm_slli_epi32(channel[1], 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(colours), rotated);
+}
+
+}  // namespace
+
+void spotLightColours(const Vector3f positions[3], const Vector3f normals[3],
+                      const LightRig& lights, uint32_t colours[3]) {
+  // Lane i is vertex i; lane 3 repeats vertex 0 and is dropped.
+  const auto lanes = [](float a, float b, float c) { return _mm_setr_ps(a, b, c, a); };
+  uint32_t four[4];
+  spotLightLanes(lanes(positions[0].x, positions[1].x, positions[2].x),
+                 lanes(positions[0].y, positions[1].y, positions[2].y),
+                 lanes(positions[0].z, positions[1].z, positions[2].z),
+                 lanes(normals[0].x, normals[1].x, normals[2].x),
+                 lanes(normals[0].y, normals[1].y, normals[2].y),
+                 lanes(normals[0].z, normals[1].z, normals[2].z), lights, four);
+  for (int i = 0; i < 3; ++i) colours[i] = four[i];
+}
+
+void spotLightVertexColours(const Vector3f* positions, const Vector3f* normals, uint32_t count,
+                            const LightRig& lights, uint32_t* colours) {
+  // Four vertices a step; the last step repeats its last vertex in the lanes past count.
+  for (uint32_t i = 0; i < count; i += 4) {
+    const uint32_t k[4] = {i, std::min(i + 1, count - 1), std::min(i + 2, count - 1),
+                           std::min(i + 3, count - 1)};
+    const Vector3f p[4] = {positions[k[0]], positions[k[1]], positions[k[2]], positions[k[3]]};
+    const Vector3f n[4] = {normals[k[0]], normals[k[1]], normals[k[2]], normals[k[3]]};
+    uint32_t four[4];
+    spotLightLanes(_mm_setr_ps(p[0].x, p[1].x, p[2].x, p[3].x),
+                   _mm_setr_ps(p[0].y, p[1].y, p[2].y, p[3].y),
+                   _mm_setr_ps(p[0].z, p[1].z, p[2].z, p[3].z),
+                   _mm_setr_ps(n[0].x, n[1].x, n[2].x, n[3].x),
+                   _mm_setr_ps(n[0].y, n[1].y, n[2].y, n[3].y),
+                   _mm_setr_ps(n[0].z, n[1].z, n[2].z, n[3].z), lights, four);
+    for (uint32_t j = 0; j < 4 && i + j < count; ++j) colours[i + j] = four[j];
   }
 }
 

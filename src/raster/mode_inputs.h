@@ -47,4 +47,9 @@ uint32_t vertexLightTexel(Vector3f normal, const uint32_t* lightMap);
 void spotLightColours(const Vector3f positions[3], const Vector3f normals[3],
                       const LightRig& lights, uint32_t colours[3]);
 
+// The colours spotLightColours gives, for count vertices (positions and normals at the same
+// indices), one a vertex: what a face reads at its vertices, computed once for all faces.
+void spotLightVertexColours(const Vector3f* positions, const Vector3f* normals, uint32_t count,
+                            const LightRig& lights, uint32_t* colours);
+
 }  // namespace karvex

@@ -21,6 +21,9 @@ struct RasterScene {
   const uint32_t* lightMap;
   const uint8_t* bumpMap;
   const LightRig* lights;
+  // The shadow mode's spot-light colour of each vertex (mesh.vertexCount entries, as
+  // spotLightVertexColours gives them); null in the other modes.
+  const uint32_t* spotColours = nullptr;
 };
 
 // Slots of one pixel's fragment list in depth peeling: its shading never goes past the

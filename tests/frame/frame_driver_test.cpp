@@ -466,7 +466,10 @@ TEST(RenderModeTable, BandsWorkersAndImagesOfEveryMode) {
     const RasterScene scene{renderMode, &mesh, serial.surfaces.screenPoints.data(),
                             serial.maps.textureImage.data(),
                             serial.maps.environmentMap.data(), serial.maps.lightMap.data(),
-                            serial.maps.bumpMap.data(), &serial.lights};
+                            serial.maps.bumpMap.data(), &serial.lights,
+                            mode.prePass == PrePass::ShadowBackdrop
+                                ? serial.surfaces.spotColours.data()
+                                : nullptr};
     std::vector<uint32_t> view(kWidth * kHeight);
     std::vector<DepthEntry> depth(kWidth * kHeight * mode.depthEntriesPerPixel);
     // Depth peeling's counts, list starts and the band's region of the fragment store.

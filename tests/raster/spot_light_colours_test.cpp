@@ -1,5 +1,6 @@
 // The spot-light vertex colours of the shadow mode: the startup light's examples, the rotated
-// channels, the lanes of one call, and the face loop that hands them to the Gouraud fill.
+// channels, the lanes of one call, the colours of every vertex at once, and the face loop
+// that hands them to the Gouraud fill.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,32 @@ TEST(SpotLightColours, FollowTheSpotLightAndTheFirstLightsColours) {
   EXPECT_EQ(colours[0], bytes(33, 6, 255));
 }
 
+TEST(SpotLightColours, PerVertexMatchTheFaceLanes) {
+  // Vertices at assorted positions and normals (a slant, facing, away, not a number); each
+  // count gives every vertex the colour a face holding it gets, whatever its lane.
+  const LightRig rig = defaultLightRig();
+  const Vector3f positions[7] = {{100, 300, 20}, kBelowTheLight,   {-480, -520, -810},
+                                 {3, -7, 250},   {-500, -500, -900}, {700, 10, -40},
+                                 {-510, -495, -700}};
+  const Vector3f normals[7] = {{0.6f, 0.8f, 0},  {0, 0, -1},         {0.1f, -0.2f, -0.97f},
+                               {-0.5f, 0.5f, -0.7f}, {0, 0, -1},     {kNaN, 0, -1},
+                               {0.3f, 0.3f, -0.9f}};
+  for (uint32_t count = 1; count <= 7; ++count) {
+    SCOPED_TRACE(count);
+    std::vector<uint32_t> colours(count + 1, 0xDEADBEEF);
+    spotLightVertexColours(positions, normals, count, rig, colours.data());
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t k[3] = {(i + 5) % 7, i, (i + 2) % 7};
+      const Vector3f p[3] = {positions[k[0]], positions[k[1]], positions[k[2]]};
+      const Vector3f n[3] = {normals[k[0]], normals[k[1]], normals[k[2]]};
+      uint32_t face[3];
+      spotLightColours(p, n, rig, face);
+      EXPECT_EQ(colours[i], face[1]) << "vertex " << i;
+    }
+    EXPECT_EQ(colours[count], 0xDEADBEEF) << "written past the last vertex";
+  }
+}
+
 TEST(SpotLitFaces, DrawEachVertexColourThroughTheGouraudFill) {
   // One triangle whose vertices face the light, away from it and at 60 degrees; each vertex
   // pixel (left end of its row) shows its own colour, byte 3 zero.
@@ -98,8 +125,10 @@ TEST(SpotLitFaces, DrawEachVertexColourThroughTheGouraudFill) {
   rig.spotLightPosition[1] = 2;
   std::vector<ScreenPoint> points(3);
   roundScreenPoints(mesh.screenVertices.data(), 3, points.data());
+  uint32_t colours[3];
+  spotLightVertexColours(mesh.screenVertices.data(), mesh.viewNormals.data(), 3, rig, colours);
   const RasterScene scene{RenderMode::ShadowSpotLight, &mesh, points.data(), nullptr, nullptr,
-                          nullptr, nullptr, &rig};
+                          nullptr, nullptr, &rig, colours};
   rasterizeMesh(scene, RasterTarget{s.view.data(), s.depth.data(), 16, 16}, s.wholeView());
   EXPECT_EQ(s.pixel(2, 2), bytes(33, 255, 255));
   EXPECT_EQ(s.depthAt(2, 2), 10 * 256);
