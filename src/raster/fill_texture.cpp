@@ -59,8 +59,9 @@ inline int32_t edgeColumn(const TexturedEdge& e) { return firstLane(e.value) >> 
 // the stored depth the texel and the depth are written; a group whose four lanes all fail
 // writes nothing and reads no texel, and one whose four lanes all pass stores without
 // reading the view back.
-inline void texturedGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 u4,
-                                Int32x4 v4, Int32x4 lanes, const uint32_t* map) {
+[[gnu::always_inline]] inline void texturedGroupOfFour(uint32_t* view, DepthEntry* depth,
+                                                     Int32x4 z4, Int32x4 u4, Int32x4 v4,
+                                                     Int32x4 lanes, const uint32_t* map) {
   const Int32x4 pass = _mm_and_si128(lanes, depthLess4(z4, loadIntegerDepth4(depth)));
   const int bits = laneBits4(pass);
   if (bits == 0) return;
@@ -142,6 +143,23 @@ inline void texturedGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, I
   }
 }
 
+// The next count rows between the edges, from viewRow and depthRow down; both pointers and
+// both edges end stepped to the row after them.
+[[gnu::always_inline]] inline void texturedRows(uint32_t*& viewRow, DepthEntry*& depthRow,
+                                                TexturedEdge& longEdge, TexturedEdge& shortEdge,
+                                                int32_t count, const uint32_t* map,
+                                                const SpanTarget& target) {
+  const ptrdiff_t stride = target.width;
+  for (; count > 0; --count) {
+    texturedSpanInRow(viewRow, depthRow, edgeColumn(longEdge), longEdge.value,
+                      edgeColumn(shortEdge), shortEdge.value, map, target.width);
+    longEdge.value = add4(longEdge.value, longEdge.step);
+    shortEdge.value = add4(shortEdge.value, shortEdge.step);
+    viewRow += stride;
+    depthRow += stride;
+  }
+}
+
 inline bool insideMap(MapCoord c) { return c.u >= 0 && c.u < 512 && c.v >= 0 && c.v < 512; }
 
 }  // namespace
@@ -173,18 +191,14 @@ void fillTexturedTriangle(const ScreenPoint vertices[3], const MapCoord coords[3
   TexturedEdge longEdge = texturedEdge(v0, v2, rows.from - v0.y);
   TexturedEdge shortEdge = rows.from < v1.y ? texturedEdge(v0, v1, rows.from - v0.y)
                                             : texturedEdge(v1, v2, rows.from - v1.y);
-  const ptrdiff_t stride = target.width;
-  uint32_t* viewRow = target.view + rows.from * stride;
-  DepthEntry* depthRow = target.depth + rows.from * stride;
-  for (int32_t y = rows.from; y < rows.to; ++y) {
-    if (y == v1.y) shortEdge = texturedEdge(v1, v2, 0);
-    texturedSpanInRow(viewRow, depthRow, edgeColumn(longEdge), longEdge.value,
-                      edgeColumn(shortEdge), shortEdge.value, map, target.width);
-    longEdge.value = add4(longEdge.value, longEdge.step);
-    shortEdge.value = add4(shortEdge.value, shortEdge.step);
-    viewRow += stride;
-    depthRow += stride;
-  }
+  uint32_t* viewRow = target.view + rows.from * static_cast<ptrdiff_t>(target.width);
+  DepthEntry* depthRow = target.depth + rows.from * static_cast<ptrdiff_t>(target.width);
+  // The rows above v1's, then the rest on the lower short edge: one row count per part.
+  const int32_t split = std::clamp(v1.y, rows.from, rows.to);
+  texturedRows(viewRow, depthRow, longEdge, shortEdge, split - rows.from, map, target);
+  if (split == rows.to) return;
+  shortEdge = texturedEdge(v1, v2, split - v1.y);
+  texturedRows(viewRow, depthRow, longEdge, shortEdge, rows.to - split, map, target);
 }
 
 void drawEnvironmentMappedFaces(const RasterScene& scene, const RasterTarget& target,
