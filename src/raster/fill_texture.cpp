@@ -147,16 +147,14 @@ inline int32_t edgeColumn(const TexturedEdge& e) { return firstLane(e.value) >> 
 // both edges end stepped to the row after them.
 [[gnu::always_inline]] inline void texturedRows(uint32_t*& viewRow, DepthEntry*& depthRow,
                                                 TexturedEdge& longEdge, TexturedEdge& shortEdge,
-                                                int32_t count, const uint32_t* map,
-                                                const SpanTarget& target) {
-  const ptrdiff_t stride = target.width;
+                                                int32_t count, const uint32_t* map, int width) {
   for (; count > 0; --count) {
     texturedSpanInRow(viewRow, depthRow, edgeColumn(longEdge), longEdge.value,
-                      edgeColumn(shortEdge), shortEdge.value, map, target.width);
+                      edgeColumn(shortEdge), shortEdge.value, map, width);
     longEdge.value = add4(longEdge.value, longEdge.step);
     shortEdge.value = add4(shortEdge.value, shortEdge.step);
-    viewRow += stride;
-    depthRow += stride;
+    viewRow += width;
+    depthRow += width;
   }
 }
 
@@ -191,14 +189,16 @@ void fillTexturedTriangle(const ScreenPoint vertices[3], const MapCoord coords[3
   TexturedEdge longEdge = texturedEdge(v0, v2, rows.from - v0.y);
   TexturedEdge shortEdge = rows.from < v1.y ? texturedEdge(v0, v1, rows.from - v0.y)
                                             : texturedEdge(v1, v2, rows.from - v1.y);
-  uint32_t* viewRow = target.view + rows.from * static_cast<ptrdiff_t>(target.width);
-  DepthEntry* depthRow = target.depth + rows.from * static_cast<ptrdiff_t>(target.width);
+  // The width, the rows' stride, as a local: the view's stores could reach target.width.
+  const int width = target.width;
+  uint32_t* viewRow = target.view + rows.from * static_cast<ptrdiff_t>(width);
+  DepthEntry* depthRow = target.depth + rows.from * static_cast<ptrdiff_t>(width);
   // The rows above v1's, then the rest on the lower short edge: one row count per part.
   const int32_t split = std::clamp(v1.y, rows.from, rows.to);
-  texturedRows(viewRow, depthRow, longEdge, shortEdge, split - rows.from, map, target);
+  texturedRows(viewRow, depthRow, longEdge, shortEdge, split - rows.from, map, width);
   if (split == rows.to) return;
   shortEdge = texturedEdge(v1, v2, split - v1.y);
-  texturedRows(viewRow, depthRow, longEdge, shortEdge, rows.to - split, map, target);
+  texturedRows(viewRow, depthRow, longEdge, shortEdge, rows.to - split, map, width);
 }
 
 void drawEnvironmentMappedFaces(const RasterScene& scene, const RasterTarget& target,
