@@ -102,9 +102,7 @@ inline int32_t edgeColumn(const TexturedEdge& e) { return firstLane(e.value) >> 
     start = add4(start, mulLow4(step, -xl));
     xl = 0;
   }
-  int32_t n = std::min(xrEnd, width) - xl;
-  uint32_t* view = viewRow + xl;
-  DepthEntry* depth = depthRow + xl;
+  const int32_t xEnd = std::min(xrEnd, width);
   // u, v and depth of the first four pixels as one vector each: the pixels' vectors
   // (x, u, v, z) transposed.
   const Int32x4 step2 = add4(step, step);
@@ -117,16 +115,19 @@ inline int32_t edgeColumn(const TexturedEdge& e) { return firstLane(e.value) >> 
   const Int32x4 group = _mm_slli_epi32(step, 2);
   const Int32x4 groupU = _mm_shuffle_epi32(group, 0x55), groupV = _mm_shuffle_epi32(group, 0xAA);
   const Int32x4 groupZ = _mm_shuffle_epi32(group, 0xFF);
-  for (; n >= 4; n -= 4) {
-    texturedGroupOfFour(view, depth, z4, u4, v4, splat4(-1), map);
-    view += 4;
-    depth += 4;
+  // Columns index both rows: the loop keeps one counter and no pointers of its own.
+  int32_t x = xl;
+  for (; xEnd - x >= 4; x += 4) {
+    texturedGroupOfFour(viewRow + x, depthRow + x, z4, u4, v4, splat4(-1), map);
     u4 = add4(u4, groupU);
     v4 = add4(v4, groupV);
     z4 = add4(z4, groupZ);
   }
+  const int32_t n = xEnd - x;
   if (n == 0) return;
-  if (view + 4 <= viewRow + width) {
+  uint32_t* view = viewRow + x;
+  DepthEntry* depth = depthRow + x;
+  if (x + 4 <= width) {
     const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
     texturedGroupOfFour(view, depth, z4, u4, v4, inSpan, map);
     return;
