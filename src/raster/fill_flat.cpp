@@ -128,16 +128,17 @@ inline void flatSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, int32_t xa, F
 // Rows yFrom <= y < yTo between two edges that are already at row yFrom.
 inline void flatRows(int32_t yFrom, int32_t yTo, FlatEdge longEdge, FlatEdge shortEdge,
                      uint32_t colour, const SpanTarget& target) {
-  const ptrdiff_t stride = target.width;
-  uint32_t* viewRow = target.view + yFrom * stride;
-  DepthEntry* depthRow = target.depth + yFrom * stride;
+  // The width, the rows' stride, as a local: the view's stores could reach target.width.
+  const int width = target.width;
+  uint32_t* viewRow = target.view + yFrom * static_cast<ptrdiff_t>(width);
+  DepthEntry* depthRow = target.depth + yFrom * static_cast<ptrdiff_t>(width);
   for (int32_t y = yFrom; y < yTo; ++y) {
     flatSpanInRow(viewRow, depthRow, longEdge.x >> kEdgeFractionBits, longEdge.z,
-                  shortEdge.x >> kEdgeFractionBits, shortEdge.z, colour, target.width);
+                  shortEdge.x >> kEdgeFractionBits, shortEdge.z, colour, width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
-    viewRow += stride;
-    depthRow += stride;
+    viewRow += width;
+    depthRow += width;
   }
 }
 

@@ -20,13 +20,6 @@
 namespace karvex {
 namespace {
 
-// Per-row step of a 16-bit value going from a to b over dy >= 0 rows: ((b - a) * 256) / dy
-// truncated, 0 when dy is 0. The scaled difference stays below 2^25, where the table
-// quotient is the division.
-inline Fixed8 edgeStep(int32_t a, int32_t b, int32_t dy) {
-  return dy > 0 ? spanQuotient((b - a) * 256, dy) : 0;
-}
-
 // One vertex as the walk sees it: position, map coordinates and depth.
 struct TexturedVertex {
   int32_t x, y, u, v, z;
@@ -38,16 +31,24 @@ struct TexturedEdge {
   Int32x4 value, step;
 };
 
+// Each lane of n divided by d and truncated toward zero, for |n| < 2^25 and 1 <= d <= 65535:
+// two lanes per truncated double division.
+inline Int32x4 laneQuotients4(Int32x4 n, int32_t d) {
+  return _mm_unpacklo_epi64(spanQuotient2(n, d), spanQuotient2(_mm_unpackhi_epi64(n, n), d));
+}
+
 // The edge from a to b (a.y <= b.y), rows rows below a (rows never exceeds the edge's
 // height, so every product stays inside the edge's own range): the value the row-by-row
-// walk reaches there.
+// walk reaches there. The steps are ((b - a) * 256) / dy truncated, 0 when dy is 0; scaled
+// differences of 16-bit values stay below 2^25, where the double quotient truncated is the
+// integer division.
 inline TexturedEdge texturedEdge(const TexturedVertex& a, const TexturedVertex& b, int32_t rows) {
   const int32_t dy = b.y - a.y;
-  const Fixed8 dx = edgeStep(a.x, b.x, dy), du = edgeStep(a.u, b.u, dy);
-  const Fixed8 dv = edgeStep(a.v, b.v, dy), dz = edgeStep(a.z, b.z, dy);
-  return {int4(a.x * 256 + rows * dx, a.u * 256 + rows * du, a.v * 256 + rows * dv,
-               a.z * 256 + rows * dz),
-          int4(dx, du, dv, dz)};
+  const Int32x4 start = int4(a.x * 256, a.u * 256, a.v * 256, a.z * 256);
+  if (dy <= 0) return {start, splat4(0)};
+  const Int32x4 end = int4(b.x * 256, b.u * 256, b.v * 256, b.z * 256);
+  const Int32x4 step = laneQuotients4(sub4(end, start), dy);
+  return {rows == 0 ? start : add4(start, mulLow4(step, rows)), step};
 }
 
 // The edge's x in whole pixels.
@@ -58,8 +59,9 @@ inline int32_t edgeColumn(const TexturedEdge& e) { return firstLane(e.value) >> 
 // the stored depth the texel and the depth are written; a group whose four lanes all fail
 // writes nothing and reads no texel, and one whose four lanes all pass stores without
 // reading the view back.
-inline void texturedGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 u4,
-                                Int32x4 v4, Int32x4 lanes, const uint32_t* map) {
+[[gnu::always_inline]] inline void texturedGroupOfFour(uint32_t* view, DepthEntry* depth,
+                                                     Int32x4 z4, Int32x4 u4, Int32x4 v4,
+                                                     Int32x4 lanes, const uint32_t* map) {
   const Int32x4 pass = _mm_and_si128(lanes, depthLess4(z4, loadIntegerDepth4(depth)));
   const int bits = laneBits4(pass);
   if (bits == 0) return;
@@ -73,21 +75,15 @@ inline void texturedGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, I
   }
 }
 
-// Lanes 0, k, 2k and 3k from a vector whose every lane is k (lane arithmetic wraps).
-inline Int32x4 laneMultiples4(Int32x4 k) {
-  const Int32x4 twice = add4(k, k);
-  return add4(_mm_and_si128(k, _mm_setr_epi32(0, -1, 0, -1)),
-              _mm_and_si128(twice, _mm_setr_epi32(0, 0, -1, -1)));
-}
-
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: u, v and depth, Fixed8, lanes 1, 2 and 3 of the ends a and b (at columns xa
 // and xb, in either order), from the left end in steps of (right - left) / (xr - xl)
-// truncated toward zero; columns xl <= x < xr after clipping to 0..width. Edge values lie
-// between their vertices' values, so every difference is below 2^25 and the table quotient
-// is the truncated division. Pixels go in groups of four; the last one to three as a group
-// whose lanes past the span's end are left out (every lane of a group is in the row, and in
-// this band: its pixels are read and written back unchanged), or one at a time where such a
+// truncated toward zero; columns xl <= x < xr after clipping to 0..width. Lane 0 is free (it
+// gets a quotient of its own that nothing reads). Edge values lie between their vertices'
+// values, so every difference is below 2^25, where the double quotient truncated is the
+// integer division. Pixels go in groups of four; the last one to three as a group whose
+// lanes past the span's end are left out (every lane of a group is in the row, and in this
+// band: its pixels are read and written back unchanged), or one at a time where such a
 // group would pass the row's end.
 [[gnu::always_inline]] inline void texturedSpanInRow(uint32_t* viewRow, DepthEntry* depthRow,
                                                      int32_t xa, Int32x4 a, int32_t xb,
@@ -99,44 +95,67 @@ inline Int32x4 laneMultiples4(Int32x4 k) {
   if (xl >= width || xrEnd <= 0) return;
   const Int32x4 l = aLeft ? a : b;
   const Int32x4 r = aLeft ? b : a;
-  const Int32x4 steps = spanQuotient4(sub4(r, l), xrEnd - xl);  // lanes du, dv, dz
+  const Int32x4 step = laneQuotients4(sub4(r, l), xrEnd - xl);  // lanes 1..3: du, dv, dz
   Int32x4 start = l;
   if (xl < 0) {
     // -xl < span steps: the values stay between the ends'.
-    start = add4(start, mulLow4(steps, -xl));
+    start = add4(start, mulLow4(step, -xl));
     xl = 0;
   }
-  int32_t n = std::min(xrEnd, width) - xl;
-  uint32_t* view = viewRow + xl;
-  DepthEntry* depth = depthRow + xl;
-  const Int32x4 du = _mm_shuffle_epi32(steps, 0x55), dv = _mm_shuffle_epi32(steps, 0xAA);
-  const Int32x4 dz = _mm_shuffle_epi32(steps, 0xFF);
-  Int32x4 u4 = add4(_mm_shuffle_epi32(start, 0x55), laneMultiples4(du));
-  Int32x4 v4 = add4(_mm_shuffle_epi32(start, 0xAA), laneMultiples4(dv));
-  Int32x4 z4 = add4(_mm_shuffle_epi32(start, 0xFF), laneMultiples4(dz));
-  const Int32x4 groupU = _mm_slli_epi32(du, 2), groupV = _mm_slli_epi32(dv, 2);
-  const Int32x4 groupZ = _mm_slli_epi32(dz, 2);
-  for (; n >= 4; n -= 4) {
-    texturedGroupOfFour(view, depth, z4, u4, v4, splat4(-1), map);
-    view += 4;
-    depth += 4;
+  const int32_t xEnd = std::min(xrEnd, width);
+  // u, v and depth of the first four pixels as one vector each: the pixels' vectors
+  // (x, u, v, z) transposed.
+  const Int32x4 step2 = add4(step, step);
+  const Int32x4 p1 = add4(start, step), p2 = add4(start, step2);
+  const Int32x4 p3 = add4(p2, step);
+  const Int32x4 low01 = _mm_unpacklo_epi32(start, p1), low23 = _mm_unpacklo_epi32(p2, p3);
+  const Int32x4 high01 = _mm_unpackhi_epi32(start, p1), high23 = _mm_unpackhi_epi32(p2, p3);
+  Int32x4 u4 = _mm_unpackhi_epi64(low01, low23);
+  Int32x4 v4 = _mm_unpacklo_epi64(high01, high23), z4 = _mm_unpackhi_epi64(high01, high23);
+  const Int32x4 group = _mm_slli_epi32(step, 2);
+  const Int32x4 groupU = _mm_shuffle_epi32(group, 0x55), groupV = _mm_shuffle_epi32(group, 0xAA);
+  const Int32x4 groupZ = _mm_shuffle_epi32(group, 0xFF);
+  // Columns index both rows: the loop keeps one counter and no pointers of its own.
+  int32_t x = xl;
+  for (; xEnd - x >= 4; x += 4) {
+    texturedGroupOfFour(viewRow + x, depthRow + x, z4, u4, v4, splat4(-1), map);
     u4 = add4(u4, groupU);
     v4 = add4(v4, groupV);
     z4 = add4(z4, groupZ);
   }
+  const int32_t n = xEnd - x;
   if (n == 0) return;
-  if (view + 4 <= viewRow + width) {
+  uint32_t* view = viewRow + x;
+  DepthEntry* depth = depthRow + x;
+  if (x + 4 <= width) {
     const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
     texturedGroupOfFour(view, depth, z4, u4, v4, inSpan, map);
     return;
   }
-  Fixed8 u = firstLane(u4), v = firstLane(v4), z = firstLane(z4);
-  const Fixed8 su = firstLane(du), sv = firstLane(dv), sz = firstLane(dz);
-  for (; n > 0; --n, ++view, ++depth, u += su, v += sv, z += sz) {
-    if (z < depth->integer()) {
-      *view = map[wrappedTexelIndex(u, v)];
-      *depth = integerDepthEntry(z);
+  // The last pixels of the row, one at a time: lane k of each vector is pixel k's.
+  const IndexLanes texel = indexLanes4(wrappedTexelIndex4(u4, v4));
+  alignas(16) int32_t z[4];
+  store4(z, z4);
+  for (int k = 0; k < n; ++k) {
+    if (z[k] < depth[k].integer()) {
+      view[k] = map[texel.lane[k]];
+      depth[k] = integerDepthEntry(z[k]);
     }
+  }
+}
+
+// The next count rows between the edges, from viewRow and depthRow down; both pointers and
+// both edges end stepped to the row after them.
+[[gnu::always_inline]] inline void texturedRows(uint32_t*& viewRow, DepthEntry*& depthRow,
+                                                TexturedEdge& longEdge, TexturedEdge& shortEdge,
+                                                int32_t count, const uint32_t* map, int width) {
+  for (; count > 0; --count) {
+    texturedSpanInRow(viewRow, depthRow, edgeColumn(longEdge), longEdge.value,
+                      edgeColumn(shortEdge), shortEdge.value, map, width);
+    longEdge.value = add4(longEdge.value, longEdge.step);
+    shortEdge.value = add4(shortEdge.value, shortEdge.step);
+    viewRow += width;
+    depthRow += width;
   }
 }
 
@@ -171,18 +190,16 @@ void fillTexturedTriangle(const ScreenPoint vertices[3], const MapCoord coords[3
   TexturedEdge longEdge = texturedEdge(v0, v2, rows.from - v0.y);
   TexturedEdge shortEdge = rows.from < v1.y ? texturedEdge(v0, v1, rows.from - v0.y)
                                             : texturedEdge(v1, v2, rows.from - v1.y);
-  const ptrdiff_t stride = target.width;
-  uint32_t* viewRow = target.view + rows.from * stride;
-  DepthEntry* depthRow = target.depth + rows.from * stride;
-  for (int32_t y = rows.from; y < rows.to; ++y) {
-    if (y == v1.y) shortEdge = texturedEdge(v1, v2, 0);
-    texturedSpanInRow(viewRow, depthRow, edgeColumn(longEdge), longEdge.value,
-                      edgeColumn(shortEdge), shortEdge.value, map, target.width);
-    longEdge.value = add4(longEdge.value, longEdge.step);
-    shortEdge.value = add4(shortEdge.value, shortEdge.step);
-    viewRow += stride;
-    depthRow += stride;
-  }
+  // The width, the rows' stride, as a local: the view's stores could reach target.width.
+  const int width = target.width;
+  uint32_t* viewRow = target.view + rows.from * static_cast<ptrdiff_t>(width);
+  DepthEntry* depthRow = target.depth + rows.from * static_cast<ptrdiff_t>(width);
+  // The rows above v1's, then the rest on the lower short edge: one row count per part.
+  const int32_t split = std::clamp(v1.y, rows.from, rows.to);
+  texturedRows(viewRow, depthRow, longEdge, shortEdge, split - rows.from, map, width);
+  if (split == rows.to) return;
+  shortEdge = texturedEdge(v1, v2, split - v1.y);
+  texturedRows(viewRow, depthRow, longEdge, shortEdge, rows.to - split, map, width);
 }
 
 void drawEnvironmentMappedFaces(const RasterScene& scene, const RasterTarget& target,
