@@ -181,6 +181,25 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
   }
 }
 
+// The next count rows between the edges, from viewRow and depthRow down; ends and endSteps
+// hold both edges' x and depth (long edge in lanes 0 and 1). The pointers, ends and both
+// edges' coordinates end stepped to the row after them.
+[[gnu::always_inline]] inline void envRows(uint32_t*& viewRow, DepthEntry*& depthRow,
+                                           Int32x4& ends, Int32x4 endSteps, EnvEdge& longEdge,
+                                           EnvEdge& shortEdge, int32_t count,
+                                           const uint32_t* environmentMap,
+                                           const uint32_t* texture, int width) {
+  for (; count > 0; --count) {
+    envTextureSpanInRow(viewRow, depthRow, ends, longEdge.coords, shortEdge.coords,
+                        environmentMap, texture, width);
+    ends = add4(ends, endSteps);
+    longEdge.coords = add4(longEdge.coords, longEdge.dcoords);
+    shortEdge.coords = add4(shortEdge.coords, shortEdge.dcoords);
+    viewRow += width;
+    depthRow += width;
+  }
+}
+
 }  // namespace
 
 void drawEnvTextureSpan(int32_t y, const EnvTextureSpanEnd& a, const EnvTextureSpanEnd& b,
@@ -219,20 +238,16 @@ void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoo
   const ptrdiff_t stride = target.width;
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
-  for (int32_t y = rows.from; y < rows.to; ++y) {
-    if (y == v1.y) {
-      shortEdge = envEdge(v1, v2, 0);
-      ends = _mm_unpacklo_epi64(ends, shortEdge.xz);
-      endSteps = _mm_unpacklo_epi64(endSteps, shortEdge.dxz);
-    }
-    envTextureSpanInRow(viewRow, depthRow, ends, longEdge.coords, shortEdge.coords,
-                        environmentMap, texture, target.width);
-    ends = add4(ends, endSteps);
-    longEdge.coords = add4(longEdge.coords, longEdge.dcoords);
-    shortEdge.coords = add4(shortEdge.coords, shortEdge.dcoords);
-    viewRow += stride;
-    depthRow += stride;
-  }
+  // The rows above v1's, then the rest on the lower short edge: one row count per part.
+  const int32_t split = std::clamp(v1.y, rows.from, rows.to);
+  envRows(viewRow, depthRow, ends, endSteps, longEdge, shortEdge, split - rows.from,
+          environmentMap, texture, target.width);
+  if (split == rows.to) return;
+  shortEdge = envEdge(v1, v2, split - v1.y);
+  ends = _mm_unpacklo_epi64(ends, shortEdge.xz);
+  endSteps = _mm_unpacklo_epi64(endSteps, shortEdge.dxz);
+  envRows(viewRow, depthRow, ends, endSteps, longEdge, shortEdge, rows.to - split,
+          environmentMap, texture, target.width);
 }
 
 void drawEnvTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
