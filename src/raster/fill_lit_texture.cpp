@@ -213,6 +213,21 @@ struct LightSteps {
   }
 }
 
+// The next count rows between the edges, from viewRow and depthRow down; both pointers and
+// both edges end stepped to the row after them.
+[[gnu::always_inline]] inline void litRows(uint32_t*& viewRow, DepthEntry*& depthRow,
+                                           LitEdge& longEdge, LitEdge& shortEdge, int32_t count,
+                                           const uint32_t* texture, int width) {
+  for (; count > 0; --count) {
+    litTextureSpanInRow(viewRow, depthRow, {longEdge.xuv, longEdge.light},
+                        {shortEdge.xuv, shortEdge.light}, texture, width);
+    stepEdge(longEdge);
+    stepEdge(shortEdge);
+    viewRow += width;
+    depthRow += width;
+  }
+}
+
 }  // namespace
 
 void drawLitTextureSpan(int32_t y, const LitTextureSpanEnd& a, const LitTextureSpanEnd& b,
@@ -243,18 +258,15 @@ void fillLitTextureTriangle(const ScreenPoint vertices[3], const LightColour lig
   LitEdge longEdge = litEdge(v0, v2, rows.from - v0.y);
   LitEdge shortEdge = rows.from < v1.y ? litEdge(v0, v1, rows.from - v0.y)
                                        : litEdge(v1, v2, rows.from - v1.y);
-  const ptrdiff_t stride = target.width;
-  uint32_t* viewRow = target.view + rows.from * stride;
-  DepthEntry* depthRow = target.depth + rows.from * stride;
-  for (int32_t y = rows.from; y < rows.to; ++y) {
-    if (y == v1.y) shortEdge = litEdge(v1, v2, 0);
-    litTextureSpanInRow(viewRow, depthRow, {longEdge.xuv, longEdge.light},
-                        {shortEdge.xuv, shortEdge.light}, texture, target.width);
-    stepEdge(longEdge);
-    stepEdge(shortEdge);
-    viewRow += stride;
-    depthRow += stride;
-  }
+  const int width = target.width;
+  uint32_t* viewRow = target.view + rows.from * static_cast<ptrdiff_t>(width);
+  DepthEntry* depthRow = target.depth + rows.from * static_cast<ptrdiff_t>(width);
+  // The rows above v1's, then the rest on the lower short edge: one row count per part.
+  const int32_t split = std::clamp(v1.y, rows.from, rows.to);
+  litRows(viewRow, depthRow, longEdge, shortEdge, split - rows.from, texture, width);
+  if (split == rows.to) return;
+  shortEdge = litEdge(v1, v2, split - v1.y);
+  litRows(viewRow, depthRow, longEdge, shortEdge, rows.to - split, texture, width);
 }
 
 void drawLitTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
