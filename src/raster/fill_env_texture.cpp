@@ -130,9 +130,7 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
     coords = addMultiple4(coords, step, -xl);
     xl = 0;
   }
-  int32_t n = std::min(xrEnd, width) - xl;
-  uint32_t* view = viewRow + xl;
-  DepthEntry* depth = depthRow + xl;
+  const int32_t xEnd = std::min(xrEnd, width);
   // The coordinates of the first four pixels as one vector per coordinate: the pixels'
   // vectors (ut, vt, ue, ve) transposed.
   const Int32x4 step2 = add4(step, step);
@@ -151,18 +149,22 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
   const Int32x4 groupUt = _mm_shuffle_epi32(group, 0x00), groupVt = _mm_shuffle_epi32(group, 0x55);
   const Int32x4 groupUe = _mm_shuffle_epi32(group, 0xAA), groupVe = _mm_shuffle_epi32(group, 0xFF);
   const Int32x4 groupZ = add4(dz4Twice, dz4Twice);
-  for (; n >= 4; n -= 4) {
-    envGroupOfFour(view, depth, z4, ut4, vt4, ue4, ve4, splat4(-1), environmentMap, texture);
-    view += 4;
-    depth += 4;
+  // Columns index both rows: the loop keeps one counter and no pointers of its own.
+  int32_t x = xl;
+  for (; xEnd - x >= 4; x += 4) {
+    envGroupOfFour(viewRow + x, depthRow + x, z4, ut4, vt4, ue4, ve4, splat4(-1),
+                   environmentMap, texture);
     z4 = add4(z4, groupZ);
     ut4 = add4(ut4, groupUt);
     vt4 = add4(vt4, groupVt);
     ue4 = add4(ue4, groupUe);
     ve4 = add4(ve4, groupVe);
   }
+  int32_t n = xEnd - x;
   if (n == 0) return;
-  if (view + 4 <= viewRow + width) {
+  uint32_t* view = viewRow + x;
+  DepthEntry* depth = depthRow + x;
+  if (x + 4 <= width) {
     const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
     envGroupOfFour(view, depth, z4, ut4, vt4, ue4, ve4, inSpan, environmentMap, texture);
     return;
