@@ -168,9 +168,7 @@ struct LightSteps {
     texDepth = add4(texDepth, mulLow4(texDepthStep, -xl));
     xl = 0;
   }
-  int32_t n = std::min(xrEnd, width) - xl;
-  uint32_t* view = viewRow + xl;
-  DepthEntry* depth = depthRow + xl;
+  const int32_t xEnd = std::min(xrEnd, width);
   // u, v and depth of the first four pixels as one vector each: the pixels' vectors
   // (u, v, z, 0) transposed.
   const Int32x4 two = add4(texDepthStep, texDepthStep);
@@ -185,17 +183,20 @@ struct LightSteps {
   const Int32x4 groupZ = _mm_shuffle_epi32(group, 0xAA);
   const Int32x4 stepTwo = add4(step, step);
   const LightSteps steps{step, stepTwo, add4(stepTwo, step), add4(stepTwo, stepTwo)};
-  for (; n >= 4; n -= 4) {
-    litGroupOfFour(view, depth, z4, u4, v4, light, steps, splat4(-1), texture);
-    view += 4;
-    depth += 4;
+  // Columns index both rows: the loop keeps one counter and no pointers of its own.
+  int32_t x = xl;
+  for (; xEnd - x >= 4; x += 4) {
+    litGroupOfFour(viewRow + x, depthRow + x, z4, u4, v4, light, steps, splat4(-1), texture);
     z4 = add4(z4, groupZ);
     u4 = add4(u4, groupU);
     v4 = add4(v4, groupV);
     light = add4(light, steps.four);
   }
+  int32_t n = xEnd - x;
   if (n == 0) return;
-  if (view + 4 <= viewRow + width) {
+  uint32_t* view = viewRow + x;
+  DepthEntry* depth = depthRow + x;
+  if (x + 4 <= width) {
     const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
     litGroupOfFour(view, depth, z4, u4, v4, light, steps, inSpan, texture);
     return;
