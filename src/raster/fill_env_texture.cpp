@@ -160,7 +160,7 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
     ue4 = add4(ue4, groupUe);
     ve4 = add4(ve4, groupVe);
   }
-  int32_t n = xEnd - x;
+  const int32_t n = xEnd - x;
   if (n == 0) return;
   uint32_t* view = viewRow + x;
   DepthEntry* depth = depthRow + x;
@@ -169,16 +169,17 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
     envGroupOfFour(view, depth, z4, ut4, vt4, ue4, ve4, inSpan, environmentMap, texture);
     return;
   }
-  // The last pixels of the row, one at a time: lane 0 of each vector is the next pixel's.
-  coords = _mm_unpacklo_epi64(_mm_unpacklo_epi32(ut4, vt4), _mm_unpacklo_epi32(ue4, ve4));
-  z = firstLane(z4);
-  for (; n > 0; --n, ++view, ++depth, coords = add4(coords, step), z += dz) {
-    if (z < depth->integer()) {
-      const IndexLanes t = indexLanes4(wrappedTexelIndex4(coords, _mm_srli_epi64(coords, 32)));
-      const Int32x4 pixel = scaleBytes16(pixelBytes16(texture[t.lane[0]]),
-                                         pixelBytes16(environmentMap[t.lane[2]]));
-      *view = bytes16ToPixel(pixel) | 0xFF000000u;
-      *depth = integerDepthEntry(z);
+  // The last pixels of the row, one at a time: lane k of each vector is pixel k's.
+  const IndexLanes t = indexLanes4(wrappedTexelIndex4(ut4, vt4));
+  const IndexLanes e = indexLanes4(wrappedTexelIndex4(ue4, ve4));
+  alignas(16) int32_t candidate[4];
+  store4(candidate, z4);
+  for (int k = 0; k < n; ++k) {
+    if (candidate[k] < depth[k].integer()) {
+      const Int32x4 pixel = scaleBytes16(pixelBytes16(texture[t.lane[k]]),
+                                         pixelBytes16(environmentMap[e.lane[k]]));
+      view[k] = bytes16ToPixel(pixel) | 0xFF000000u;
+      depth[k] = integerDepthEntry(candidate[k]);
     }
   }
 }
