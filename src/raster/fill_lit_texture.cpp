@@ -192,7 +192,7 @@ struct LightSteps {
     v4 = add4(v4, groupV);
     light = add4(light, steps.four);
   }
-  int32_t n = xEnd - x;
+  const int32_t n = xEnd - x;
   if (n == 0) return;
   uint32_t* view = viewRow + x;
   DepthEntry* depth = depthRow + x;
@@ -201,16 +201,17 @@ struct LightSteps {
     litGroupOfFour(view, depth, z4, u4, v4, light, steps, inSpan, texture);
     return;
   }
-  // The last pixels of the row, one at a time.
-  Fixed8 u = firstLane(u4), v = firstLane(v4);
-  const Fixed8 du = firstLane(uvStep), dv = int32Lane<1>(uvStep);
-  for (; n > 0; --n, ++view, ++depth, u += du, v += dv) {
-    const Fixed7 z = int32Lane<3>(light);
-    if (z < depth->integer()) {
-      *depth = integerDepthEntry(z);
-      *view = litPixel(texture[wrappedTexelIndex(u, v)], light);
+  // The last pixels of the row, one at a time: lane k of each vector is pixel k's, and
+  // pixel k's light is light plus k steps.
+  const IndexLanes texel = indexLanes4(wrappedTexelIndex4(u4, v4));
+  alignas(16) int32_t candidate[4];
+  store4(candidate, z4);
+  const Int32x4 lights[3] = {light, add4(light, steps.one), add4(light, steps.two)};
+  for (int k = 0; k < n; ++k) {
+    if (candidate[k] < depth[k].integer()) {
+      depth[k] = integerDepthEntry(candidate[k]);
+      view[k] = litPixel(texture[texel.lane[k]], lights[k]);
     }
-    light = add4(light, step);
   }
 }
 
