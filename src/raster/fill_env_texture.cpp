@@ -118,15 +118,16 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
   const Int32x4 difference2 = sub4(_mm_shuffle_epi32(ends, 0x4E), ends);
   const Int32x4 dxz =
       spanQuotient2(aLeft ? difference2 : _mm_unpackhi_epi64(difference2, difference2), span);
-  Fixed8 z = aLeft ? int32Lane<1>(ends) : int32Lane<3>(ends);
-  const Fixed8 dz = int32Lane<1>(dxz);
+  // The left end's depth in every lane, and the depth step in every lane.
+  Int32x4 z = aLeft ? _mm_shuffle_epi32(ends, 0x55) : _mm_shuffle_epi32(ends, 0xFF);
+  const Int32x4 dz4 = _mm_shuffle_epi32(dxz, 0x55);
   Int32x4 coords = aLeft ? coordsA : coordsB;
   const Int32x4 difference = sub4(aLeft ? coordsB : coordsA, coords);
   const Int32x4 step = roundClamped4(
       div4(toFloat4(difference), splatFloat4(static_cast<float>(span))), kStepLow, kStepHigh);
   if (xl < 0) {
     // -xl < span steps: the depth stays between the ends'.
-    z += dz * -xl;
+    z = add4(z, mulLow4(dz4, -xl));
     coords = addMultiple4(coords, step, -xl);
     xl = 0;
   }
@@ -141,10 +142,9 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
   Int32x4 ut4 = _mm_unpacklo_epi64(low01, low23), vt4 = _mm_unpackhi_epi64(low01, low23);
   Int32x4 ue4 = _mm_unpacklo_epi64(high01, high23), ve4 = _mm_unpackhi_epi64(high01, high23);
   // Depths z, z + dz, z + 2 dz and z + 3 dz (wrapping, as the scalar steps do).
-  const Int32x4 dz4 = _mm_shuffle_epi32(dxz, 0x55);
   const Int32x4 dz4Twice = add4(dz4, dz4);
-  Int32x4 z4 = add4(splat4(z), add4(_mm_and_si128(dz4, _mm_setr_epi32(0, -1, 0, -1)),
-                                    _mm_and_si128(dz4Twice, _mm_setr_epi32(0, 0, -1, -1))));
+  Int32x4 z4 = add4(z, add4(_mm_and_si128(dz4, _mm_setr_epi32(0, -1, 0, -1)),
+                            _mm_and_si128(dz4Twice, _mm_setr_epi32(0, 0, -1, -1))));
   const Int32x4 group = _mm_slli_epi32(step, 2);
   const Int32x4 groupUt = _mm_shuffle_epi32(group, 0x00), groupVt = _mm_shuffle_epi32(group, 0x55);
   const Int32x4 groupUe = _mm_shuffle_epi32(group, 0xAA), groupVe = _mm_shuffle_epi32(group, 0xFF);
