@@ -10,6 +10,7 @@
 
 #include "raster/fill_gouraud.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -206,6 +207,25 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
 // The edge's x in whole pixels, from its value in whole units.
 inline int32_t edgeColumn(Int32x4 whole) { return int32Lane<3>(whole); }
 
+// The next count rows between the edges, from viewRow and depthRow down; both pointers and
+// both edges end stepped to the row after them.
+[[gnu::always_inline]] inline void gouraudRows(uint32_t*& viewRow, DepthEntry*& depthRow,
+                                               GouraudEdge& longEdge, GouraudEdge& shortEdge,
+                                               int32_t count, int width) {
+  for (; count > 0; --count) {
+    const Int32x4 longWhole = _mm_srai_epi32(longEdge.value, kEdgeFractionBits);
+    const Int32x4 shortWhole = _mm_srai_epi32(shortEdge.value, kEdgeFractionBits);
+    gouraudSpanInRow(viewRow, depthRow, edgeColumn(longWhole), longWhole, longEdge.z,
+                     edgeColumn(shortWhole), shortWhole, shortEdge.z, width);
+    longEdge.value = add4(longEdge.value, longEdge.step);
+    longEdge.z += longEdge.dz;
+    shortEdge.value = add4(shortEdge.value, shortEdge.step);
+    shortEdge.z += shortEdge.dz;
+    viewRow += width;
+    depthRow += width;
+  }
+}
+
 }  // namespace
 
 void drawGouraudSpan(int32_t y, const GouraudSpanEnd& a, const GouraudSpanEnd& b, RasterBand band,
@@ -232,22 +252,16 @@ void fillGouraudTriangle(const ScreenPoint vertices[3], const GouraudVertex reco
   GouraudEdge longEdge = gouraudEdge(v0, v2, rows.from - v0.y);
   GouraudEdge shortEdge = rows.from < v1.y ? gouraudEdge(v0, v1, rows.from - v0.y)
                                            : gouraudEdge(v1, v2, rows.from - v1.y);
-  const ptrdiff_t stride = target.width;
-  uint32_t* viewRow = target.view + rows.from * stride;
-  DepthEntry* depthRow = target.depth + rows.from * stride;
-  for (int32_t y = rows.from; y < rows.to; ++y) {
-    if (y == v1.y) shortEdge = gouraudEdge(v1, v2, 0);
-    const Int32x4 longWhole = _mm_srai_epi32(longEdge.value, kEdgeFractionBits);
-    const Int32x4 shortWhole = _mm_srai_epi32(shortEdge.value, kEdgeFractionBits);
-    gouraudSpanInRow(viewRow, depthRow, edgeColumn(longWhole), longWhole, longEdge.z,
-                     edgeColumn(shortWhole), shortWhole, shortEdge.z, target.width);
-    longEdge.value = add4(longEdge.value, longEdge.step);
-    longEdge.z += longEdge.dz;
-    shortEdge.value = add4(shortEdge.value, shortEdge.step);
-    shortEdge.z += shortEdge.dz;
-    viewRow += stride;
-    depthRow += stride;
-  }
+  // The width, the rows' stride, as a local: the view's stores could reach target.width.
+  const int width = target.width;
+  uint32_t* viewRow = target.view + rows.from * static_cast<ptrdiff_t>(width);
+  DepthEntry* depthRow = target.depth + rows.from * static_cast<ptrdiff_t>(width);
+  // The rows above v1's, then the rest on the lower short edge: one row count per part.
+  const int32_t split = std::clamp(v1.y, rows.from, rows.to);
+  gouraudRows(viewRow, depthRow, longEdge, shortEdge, split - rows.from, width);
+  if (split == rows.to) return;
+  shortEdge = gouraudEdge(v1, v2, split - v1.y);
+  gouraudRows(viewRow, depthRow, longEdge, shortEdge, rows.to - split, width);
 }
 
 void drawGouraudShadedFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
