@@ -174,22 +174,22 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
   }
   if (xr > width) xr = width;
 
-  uint32_t* view = viewRow + xl;
-  DepthEntry* depth = depthRow + xl;
-  int32_t n = xr - xl;
   Int32x4 colour = colourLanes(_mm_slli_epi32(whole, kEdgeFractionBits));
   const ColourSteps steps = colourSteps(colourStep);
   const Int32x4 depthStep4 = splat4(4 * dz);
   Int32x4 z4 = ramp4(z, dz);
-  for (; n >= 4; n -= 4) {
-    groupOfFour(view, depth, z4, colour, steps, splat4(-1));
-    view += 4;
-    depth += 4;
+  // Columns index both rows: the loop keeps one counter and no pointers of its own.
+  int32_t x = xl;
+  for (; xr - x >= 4; x += 4) {
+    groupOfFour(viewRow + x, depthRow + x, z4, colour, steps, splat4(-1));
     z4 = add4(z4, depthStep4);
     colour = add4(colour, steps.times[3]);
   }
+  int32_t n = xr - x;
   if (n == 0) return;
-  if (view + 4 <= viewRow + width) {
+  uint32_t* view = viewRow + x;
+  DepthEntry* depth = depthRow + x;
+  if (x + 4 <= width) {
     const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
     groupOfFour(view, depth, z4, colour, steps, inSpan);
     return;
