@@ -88,15 +88,8 @@ inline GouraudEdge gouraudEdge(const GouraudPoint& a, const GouraudPoint& b, int
 // Lanes 0, 1 and 2 of a colour vector; lane 3 (the pixel's byte 3) stays 0.
 inline Int32x4 colourLanes(Int32x4 v) { return _mm_and_si128(v, _mm_setr_epi32(-1, -1, -1, 0)); }
 
-// The pixel of one colour vector (lanes c0, c1, c2, 0 as Fixed8): each lane >> 8 (rounding
-// down), saturated to 0..255, in bytes 0..3.
-inline uint32_t packPixel(Int32x4 colour) {
-  const Int32x4 whole = _mm_srai_epi32(colour, kEdgeFractionBits);
-  const Int32x4 words = _mm_packs_epi32(whole, whole);  // saturates to -32768..32767
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));  // 0..255
-}
-
-// The four pixels of four colour vectors, as packPixel gives each, in lanes 0..3.
+// The pixels of four colour vectors (lanes c0, c1, c2, 0 as Fixed8), in lanes 0..3: each
+// colour lane >> 8 (rounding down), saturated to 0..255, in bytes 0..3 of its pixel.
 inline Int32x4 packPixels4(Int32x4 p0, Int32x4 p1, Int32x4 p2, Int32x4 p3) {
   const Int32x4 low = _mm_packs_epi32(_mm_srai_epi32(p0, kEdgeFractionBits),
                                       _mm_srai_epi32(p1, kEdgeFractionBits));
@@ -162,13 +155,13 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
   // one-pixel span never uses its step (lane 3, the x difference, is dropped).
   const Int32x4 colourStep =
       colourLanes(_mm_srai_epi32(_mm_madd_epi16(sub4(cr, cl), splat4(rec)), 7));
-  Fixed8 z = zl;
+  Fixed8 zStart = zl;
   Int32x4 whole = cl;
   if (xl < 0) {
     // -xl < xr - xl: the products stay within the span's own differences (|step| is at
     // most difference / width + 1).
     const int32_t skipped = -xl;
-    z += dz * skipped;
+    zStart += dz * skipped;
     whole = add4(whole, _mm_srai_epi32(mulLow4(colourStep, skipped), kEdgeFractionBits));
     xl = 0;
   }
@@ -177,7 +170,7 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
   Int32x4 colour = colourLanes(_mm_slli_epi32(whole, kEdgeFractionBits));
   const ColourSteps steps = colourSteps(colourStep);
   const Int32x4 depthStep4 = splat4(4 * dz);
-  Int32x4 z4 = ramp4(z, dz);
+  Int32x4 z4 = ramp4(zStart, dz);
   // Columns index both rows: the loop keeps one counter and no pointers of its own.
   int32_t x = xl;
   for (; xr - x >= 4; x += 4) {
@@ -194,12 +187,17 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
     groupOfFour(view, depth, z4, colour, steps, inSpan);
     return;
   }
-  // The same strict test one pixel at a time.
-  z = firstLane(z4);
-  for (; n > 0; --n, ++view, ++depth, z += dz, colour = add4(colour, colourStep)) {
-    if (z < depth->integer()) {
-      *depth = integerDepthEntry(z);
-      *view = packPixel(colour);
+  // The last pixels of the row, the same strict test one at a time: lane k of each vector is
+  // pixel k's.
+  alignas(16) int32_t z[4];
+  alignas(16) uint32_t pixels[4];
+  store4(z, z4);
+  store4(pixels, packPixels4(colour, add4(colour, steps.times[0]), add4(colour, steps.times[1]),
+                             add4(colour, steps.times[2])));
+  for (int k = 0; k < n; ++k) {
+    if (z[k] < depth[k].integer()) {
+      depth[k] = integerDepthEntry(z[k]);
+      view[k] = pixels[k];
     }
   }
 }
