@@ -133,7 +133,8 @@ inline void floatSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, int32_t xa, 
 // edges (the depth sums must run through them); the walk ends at the view's last row.
 inline void floatDepthRows(int32_t yFrom, int32_t yTo, FloatDepthEdge& longEdge,
                            FloatDepthEdge shortEdge, uint32_t colour, const RasterTarget& target) {
-  const ptrdiff_t stride = target.width;
+  // The width, the rows' stride, as a local: the view's stores could reach target.width.
+  const int width = target.width;
   const int32_t end = std::min(yTo, static_cast<int32_t>(target.height));
   int32_t y = yFrom;
   for (; y < end && y < 0; ++y) {
@@ -141,15 +142,15 @@ inline void floatDepthRows(int32_t yFrom, int32_t yTo, FloatDepthEdge& longEdge,
     stepEdge(shortEdge);
   }
   if (y >= end) return;
-  uint32_t* viewRow = target.viewBuffer + y * stride;
-  DepthEntry* depthRow = target.depthBuffer + y * stride;
+  uint32_t* viewRow = target.viewBuffer + y * static_cast<ptrdiff_t>(width);
+  DepthEntry* depthRow = target.depthBuffer + y * static_cast<ptrdiff_t>(width);
   for (; y < end; ++y) {
     floatSpanInRow(viewRow, depthRow, longEdge.x >> kEdgeFractionBits, longEdge.z,
-                   shortEdge.x >> kEdgeFractionBits, shortEdge.z, colour, target.width);
+                   shortEdge.x >> kEdgeFractionBits, shortEdge.z, colour, width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
-    viewRow += stride;
-    depthRow += stride;
+    viewRow += width;
+    depthRow += width;
   }
 }
 
