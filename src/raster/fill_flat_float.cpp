@@ -104,8 +104,10 @@ inline void floatSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, int32_t xa, 
   const Float4 step4 = _mm_set1_ps(4.0f * dz);
   const Int32x4 pixel4 = splat4(static_cast<int32_t>(pixel));
   // Columns index both rows: the loop keeps one counter and no pointers of its own.
+  // A whole group starts at a column x < groupsEnd, that is x + 4 <= xr.
+  const int32_t groupsEnd = xr - 3;
   int32_t x = xl;
-  for (; xr - x >= 4; x += 4) {
+  for (; x < groupsEnd; x += 4) {
     drawPassingLanes(viewRow + x, depthRow + x, z4, pixel4,
                      storedNotLessOrEqual4(loadFloatDepth4(depthRow + x), z4));
     z4 = _mm_add_ps(z4, step4);
