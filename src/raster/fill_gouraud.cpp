@@ -172,8 +172,10 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
   const Int32x4 depthStep4 = splat4(4 * dz);
   Int32x4 z4 = ramp4(zStart, dz);
   // Columns index both rows: the loop keeps one counter and no pointers of its own.
+  // A whole group starts at a column x < groupsEnd, that is x + 4 <= xr.
+  const int32_t groupsEnd = xr - 3;
   int32_t x = xl;
-  for (; xr - x >= 4; x += 4) {
+  for (; x < groupsEnd; x += 4) {
     groupOfFour(viewRow + x, depthRow + x, z4, colour, steps, splat4(-1));
     z4 = add4(z4, depthStep4);
     colour = add4(colour, steps.times[3]);
