@@ -148,7 +148,7 @@ inline void floatDepthRows(int32_t yFrom, int32_t yTo, FloatDepthEdge& longEdge,
   if (y >= end) return;
   uint32_t* viewRow = target.viewBuffer + y * static_cast<ptrdiff_t>(width);
   DepthEntry* depthRow = target.depthBuffer + y * static_cast<ptrdiff_t>(width);
-  for (; y < end; ++y) {
+  for (int32_t count = end - y; count > 0; --count) {
     floatSpanInRow(viewRow, depthRow, longEdge.x >> kEdgeFractionBits, longEdge.z,
                    shortEdge.x >> kEdgeFractionBits, shortEdge.z, colour, width);
     stepEdge(longEdge);
