@@ -99,20 +99,24 @@ inline void floatSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, int32_t xa, 
   if (xr > width) xr = width;
 
   const uint32_t pixel = colour | 0xFF000000u;
-  uint32_t* view = viewRow + xl;
-  DepthEntry* depth = depthRow + xl;
-  int32_t n = xr - xl;
-
   const Float4 dz4 = _mm_set1_ps(dz);
   Float4 z4 = _mm_add_ps(_mm_set1_ps(zl), _mm_mul_ps(dz4, _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f)));
   const Float4 step4 = _mm_set1_ps(4.0f * dz);
   const Int32x4 pixel4 = splat4(static_cast<int32_t>(pixel));
-  for (; n >= 4; n -= 4, view += 4, depth += 4) {
-    drawPassingLanes(view, depth, z4, pixel4, storedNotLessOrEqual4(loadFloatDepth4(depth), z4));
+  // Columns index both rows: the loop keeps one counter and no pointers of its own.
+  // A whole group starts at a column x < groupsEnd, that is x + 4 <= xr.
+  const int32_t groupsEnd = xr - 3;
+  int32_t x = xl;
+  for (; x < groupsEnd; x += 4) {
+    drawPassingLanes(viewRow + x, depthRow + x, z4, pixel4,
+                     storedNotLessOrEqual4(loadFloatDepth4(depthRow + x), z4));
     z4 = _mm_add_ps(z4, step4);
   }
+  const int32_t n = xr - x;
   if (n == 0) return;
-  if (view + 4 <= viewRow + width) {
+  uint32_t* view = viewRow + x;
+  DepthEntry* depth = depthRow + x;
+  if (x + 4 <= width) {
     const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
     const Int32x4 pass =
         _mm_and_si128(inSpan, candidateLessOrEqual4(z4, loadFloatDepth4(depth)));
@@ -133,7 +137,8 @@ inline void floatSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, int32_t xa, 
 // edges (the depth sums must run through them); the walk ends at the view's last row.
 inline void floatDepthRows(int32_t yFrom, int32_t yTo, FloatDepthEdge& longEdge,
                            FloatDepthEdge shortEdge, uint32_t colour, const RasterTarget& target) {
-  const ptrdiff_t stride = target.width;
+  // The width, the rows' stride, as a local: the view's stores could reach target.width.
+  const int width = target.width;
   const int32_t end = std::min(yTo, static_cast<int32_t>(target.height));
   int32_t y = yFrom;
   for (; y < end && y < 0; ++y) {
@@ -141,15 +146,15 @@ inline void floatDepthRows(int32_t yFrom, int32_t yTo, FloatDepthEdge& longEdge,
     stepEdge(shortEdge);
   }
   if (y >= end) return;
-  uint32_t* viewRow = target.viewBuffer + y * stride;
-  DepthEntry* depthRow = target.depthBuffer + y * stride;
-  for (; y < end; ++y) {
+  uint32_t* viewRow = target.viewBuffer + y * static_cast<ptrdiff_t>(width);
+  DepthEntry* depthRow = target.depthBuffer + y * static_cast<ptrdiff_t>(width);
+  for (int32_t count = end - y; count > 0; --count) {
     floatSpanInRow(viewRow, depthRow, longEdge.x >> kEdgeFractionBits, longEdge.z,
-                   shortEdge.x >> kEdgeFractionBits, shortEdge.z, colour, target.width);
+                   shortEdge.x >> kEdgeFractionBits, shortEdge.z, colour, width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
-    viewRow += stride;
-    depthRow += stride;
+    viewRow += width;
+    depthRow += width;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "raster/fill_gouraud.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -87,15 +88,8 @@ inline GouraudEdge gouraudEdge(const GouraudPoint& a, const GouraudPoint& b, int
 // Lanes 0, 1 and 2 of a colour vector; lane 3 (the pixel's byte 3) stays 0.
 inline Int32x4 colourLanes(Int32x4 v) { return _mm_and_si128(v, _mm_setr_epi32(-1, -1, -1, 0)); }
 
-// The pixel of one colour vector (lanes c0, c1, c2, 0 as Fixed8): each lane >> 8 (rounding
-// down), saturated to 0..255, in bytes 0..3.
-inline uint32_t packPixel(Int32x4 colour) {
-  const Int32x4 whole = _mm_srai_epi32(colour, kEdgeFractionBits);
-  const Int32x4 words = _mm_packs_epi32(whole, whole);  // saturates to -32768..32767
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));  // 0..255
-}
-
-// The four pixels of four colour vectors, as packPixel gives each, in lanes 0..3.
+// The pixels of four colour vectors (lanes c0, c1, c2, 0 as Fixed8), in lanes 0..3: each
+// colour lane >> 8 (rounding down), saturated to 0..255, in bytes 0..3 of its pixel.
 inline Int32x4 packPixels4(Int32x4 p0, Int32x4 p1, Int32x4 p2, Int32x4 p3) {
   const Int32x4 low = _mm_packs_epi32(_mm_srai_epi32(p0, kEdgeFractionBits),
                                       _mm_srai_epi32(p1, kEdgeFractionBits));
@@ -161,50 +155,76 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
   // one-pixel span never uses its step (lane 3, the x difference, is dropped).
   const Int32x4 colourStep =
       colourLanes(_mm_srai_epi32(_mm_madd_epi16(sub4(cr, cl), splat4(rec)), 7));
-  Fixed8 z = zl;
+  Fixed8 zStart = zl;
   Int32x4 whole = cl;
   if (xl < 0) {
     // -xl < xr - xl: the products stay within the span's own differences (|step| is at
     // most difference / width + 1).
     const int32_t skipped = -xl;
-    z += dz * skipped;
+    zStart += dz * skipped;
     whole = add4(whole, _mm_srai_epi32(mulLow4(colourStep, skipped), kEdgeFractionBits));
     xl = 0;
   }
   if (xr > width) xr = width;
 
-  uint32_t* view = viewRow + xl;
-  DepthEntry* depth = depthRow + xl;
-  int32_t n = xr - xl;
   Int32x4 colour = colourLanes(_mm_slli_epi32(whole, kEdgeFractionBits));
   const ColourSteps steps = colourSteps(colourStep);
   const Int32x4 depthStep4 = splat4(4 * dz);
-  Int32x4 z4 = ramp4(z, dz);
-  for (; n >= 4; n -= 4) {
-    groupOfFour(view, depth, z4, colour, steps, splat4(-1));
-    view += 4;
-    depth += 4;
+  Int32x4 z4 = ramp4(zStart, dz);
+  // Columns index both rows: the loop keeps one counter and no pointers of its own.
+  // A whole group starts at a column x < groupsEnd, that is x + 4 <= xr.
+  const int32_t groupsEnd = xr - 3;
+  int32_t x = xl;
+  for (; x < groupsEnd; x += 4) {
+    groupOfFour(viewRow + x, depthRow + x, z4, colour, steps, splat4(-1));
     z4 = add4(z4, depthStep4);
     colour = add4(colour, steps.times[3]);
   }
+  int32_t n = xr - x;
   if (n == 0) return;
-  if (view + 4 <= viewRow + width) {
+  uint32_t* view = viewRow + x;
+  DepthEntry* depth = depthRow + x;
+  if (x + 4 <= width) {
     const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
     groupOfFour(view, depth, z4, colour, steps, inSpan);
     return;
   }
-  // The same strict test one pixel at a time.
-  z = firstLane(z4);
-  for (; n > 0; --n, ++view, ++depth, z += dz, colour = add4(colour, colourStep)) {
-    if (z < depth->integer()) {
-      *depth = integerDepthEntry(z);
-      *view = packPixel(colour);
+  // The last pixels of the row, the same strict test one at a time: lane k of each vector is
+  // pixel k's.
+  alignas(16) int32_t z[4];
+  alignas(16) uint32_t pixels[4];
+  store4(z, z4);
+  store4(pixels, packPixels4(colour, add4(colour, steps.times[0]), add4(colour, steps.times[1]),
+                             add4(colour, steps.times[2])));
+  for (int k = 0; k < n; ++k) {
+    if (z[k] < depth[k].integer()) {
+      depth[k] = integerDepthEntry(z[k]);
+      view[k] = pixels[k];
     }
   }
 }
 
 // The edge's x in whole pixels, from its value in whole units.
 inline int32_t edgeColumn(Int32x4 whole) { return int32Lane<3>(whole); }
+
+// The next count rows between the edges, from viewRow and depthRow down; both pointers and
+// both edges end stepped to the row after them.
+[[gnu::always_inline]] inline void gouraudRows(uint32_t*& viewRow, DepthEntry*& depthRow,
+                                               GouraudEdge& longEdge, GouraudEdge& shortEdge,
+                                               int32_t count, int width) {
+  for (; count > 0; --count) {
+    const Int32x4 longWhole = _mm_srai_epi32(longEdge.value, kEdgeFractionBits);
+    const Int32x4 shortWhole = _mm_srai_epi32(shortEdge.value, kEdgeFractionBits);
+    gouraudSpanInRow(viewRow, depthRow, edgeColumn(longWhole), longWhole, longEdge.z,
+                     edgeColumn(shortWhole), shortWhole, shortEdge.z, width);
+    longEdge.value = add4(longEdge.value, longEdge.step);
+    longEdge.z += longEdge.dz;
+    shortEdge.value = add4(shortEdge.value, shortEdge.step);
+    shortEdge.z += shortEdge.dz;
+    viewRow += width;
+    depthRow += width;
+  }
+}
 
 }  // namespace
 
@@ -232,22 +252,16 @@ void fillGouraudTriangle(const ScreenPoint vertices[3], const GouraudVertex reco
   GouraudEdge longEdge = gouraudEdge(v0, v2, rows.from - v0.y);
   GouraudEdge shortEdge = rows.from < v1.y ? gouraudEdge(v0, v1, rows.from - v0.y)
                                            : gouraudEdge(v1, v2, rows.from - v1.y);
-  const ptrdiff_t stride = target.width;
-  uint32_t* viewRow = target.view + rows.from * stride;
-  DepthEntry* depthRow = target.depth + rows.from * stride;
-  for (int32_t y = rows.from; y < rows.to; ++y) {
-    if (y == v1.y) shortEdge = gouraudEdge(v1, v2, 0);
-    const Int32x4 longWhole = _mm_srai_epi32(longEdge.value, kEdgeFractionBits);
-    const Int32x4 shortWhole = _mm_srai_epi32(shortEdge.value, kEdgeFractionBits);
-    gouraudSpanInRow(viewRow, depthRow, edgeColumn(longWhole), longWhole, longEdge.z,
-                     edgeColumn(shortWhole), shortWhole, shortEdge.z, target.width);
-    longEdge.value = add4(longEdge.value, longEdge.step);
-    longEdge.z += longEdge.dz;
-    shortEdge.value = add4(shortEdge.value, shortEdge.step);
-    shortEdge.z += shortEdge.dz;
-    viewRow += stride;
-    depthRow += stride;
-  }
+  // The width, the rows' stride, as a local: the view's stores could reach target.width.
+  const int width = target.width;
+  uint32_t* viewRow = target.view + rows.from * static_cast<ptrdiff_t>(width);
+  DepthEntry* depthRow = target.depth + rows.from * static_cast<ptrdiff_t>(width);
+  // The rows above v1's, then the rest on the lower short edge: one row count per part.
+  const int32_t split = std::clamp(v1.y, rows.from, rows.to);
+  gouraudRows(viewRow, depthRow, longEdge, shortEdge, split - rows.from, width);
+  if (split == rows.to) return;
+  shortEdge = gouraudEdge(v1, v2, split - v1.y);
+  gouraudRows(viewRow, depthRow, longEdge, shortEdge, rows.to - split, width);
 }
 
 void drawGouraudShadedFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
