@@ -225,18 +225,4 @@ inline Int32x4 broadcastLane4(Int32x4 v) {
   return _mm_shuffle_epi32(v, k * 0x55);
 }
 
-// Writes the pixels and depths of the lanes that passed the depth test (pass, with its lane
-// bits passing). A group whose four lanes all pass is stored whole, without first reading the
-// view entries it replaces.
-inline void storeWhereDepthPasses(uint32_t* view, DepthEntry* depth, Int32x4 pixels, Int32x4 z,
-                                  Int32x4 pass, int passing) {
-  if (passing == 0xF) {
-    store4(view, pixels);
-    storeIntegerDepth4(depth, z);
-    return;
-  }
-  maskedStore4(view, pixels, pass);
-  maskedStoreIntegerDepth4(depth, z, pass);
-}
-
 }  // namespace karvex

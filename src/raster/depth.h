@@ -43,6 +43,21 @@ inline void maskedStoreIntegerDepth4(DepthEntry* p, Int32x4 depth, Int32x4 mask)
   storeIntegerDepth4(p, select4(mask, depth, loadIntegerDepth4(p)));
 }
 
+// Writes the pixels and depths of the lanes that passed the depth test (pass, with its lane
+// bits passing). A group whose four lanes all pass is stored whole, without first reading the
+// view entries it replaces.
+[[gnu::always_inline]] inline void storeWhereDepthPasses(uint32_t* view, DepthEntry* depth,
+                                                         Int32x4 pixels, Int32x4 z, Int32x4 pass,
+                                                         int passing) {
+  if (passing == 0xF) {
+    store4(view, pixels);
+    storeIntegerDepth4(depth, z);
+    return;
+  }
+  maskedStore4(view, pixels, pass);
+  maskedStoreIntegerDepth4(depth, z, pass);
+}
+
 inline Float4 loadFloatDepth4(const DepthEntry* p) {
   return _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }

@@ -81,13 +81,7 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
       _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, t), _mm_unpackhi_epi8(e, zero));
   const Int32x4 pixels =
       _mm_or_si128(_mm_packus_epi16(first, second), splat4(static_cast<int32_t>(0xFF000000u)));
-  if (bits == 0xF) {
-    store4(view, pixels);
-    storeIntegerDepth4(depth, z4);
-  } else {
-    maskedStore4(view, pixels, pass);
-    maskedStoreIntegerDepth4(depth, z4, pass);
-  }
+  storeWhereDepthPasses(view, depth, pixels, z4, pass, bits);
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.

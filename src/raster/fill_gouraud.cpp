@@ -118,13 +118,7 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
   if (bits == 0) return;
   const Int32x4 pixels = packPixels4(colour, add4(colour, steps.times[0]),
                                      add4(colour, steps.times[1]), add4(colour, steps.times[2]));
-  if (bits == 0xF) {
-    storeIntegerDepth4(depth, z4);
-    store4(view, pixels);
-  } else {
-    maskedStoreIntegerDepth4(depth, z4, pass);
-    maskedStore4(view, pixels, pass);
-  }
+  storeWhereDepthPasses(view, depth, pixels, z4, pass, bits);
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.

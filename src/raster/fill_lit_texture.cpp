@@ -121,13 +121,7 @@ struct LightSteps {
   const Int32x4 second = litPixelPair(_mm_unpackhi_epi8(zero, texels), add4(light, steps.two),
                                       add4(light, steps.three));
   const Int32x4 pixels = _mm_packus_epi16(first, second);
-  if (bits == 0xF) {
-    store4(view, pixels);
-    storeIntegerDepth4(depth, z4);
-  } else {
-    maskedStore4(view, pixels, pass);
-    maskedStoreIntegerDepth4(depth, z4, pass);
-  }
+  storeWhereDepthPasses(view, depth, pixels, z4, pass, bits);
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.

@@ -66,13 +66,7 @@ inline int32_t edgeColumn(const TexturedEdge& e) { return firstLane(e.value) >> 
   const int bits = laneBits4(pass);
   if (bits == 0) return;
   const Int32x4 texels = texels4(map, wrappedTexelIndex4(u4, v4));
-  if (bits == 0xF) {
-    store4(view, texels);
-    storeIntegerDepth4(depth, z4);
-  } else {
-    maskedStore4(view, texels, pass);
-    maskedStoreIntegerDepth4(depth, z4, pass);
-  }
+  storeWhereDepthPasses(view, depth, texels, z4, pass, bits);
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
