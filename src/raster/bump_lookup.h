@@ -207,15 +207,9 @@ struct PixelRamps {
   Int32x4 multiple[4];
 };
 inline PixelRamps pixelRamps4(Int32x4 c, Int32x4 d) {
+  const LaneRamps r = laneRamps4(c, d);
   const Int32x4 d2 = add4(d, d);
-  const Int32x4 d3 = add4(d2, d);
-  const Int32x4 p1 = add4(c, d), p2 = add4(c, d2), p3 = add4(c, d3);
-  // The four pixels' vectors c, p1, p2, p3 transposed into one vector per interpolant.
-  const Int32x4 low01 = _mm_unpacklo_epi32(c, p1), low23 = _mm_unpacklo_epi32(p2, p3);
-  const Int32x4 high01 = _mm_unpackhi_epi32(c, p1), high23 = _mm_unpackhi_epi32(p2, p3);
-  return {{_mm_unpacklo_epi64(low01, low23), _mm_unpackhi_epi64(low01, low23),
-           _mm_unpacklo_epi64(high01, high23), _mm_unpackhi_epi64(high01, high23)},
-          {d, d2, d3, add4(d2, d2)}};
+  return {{r.ramp[0], r.ramp[1], r.ramp[2], r.ramp[3]}, {d, d2, add4(d2, d), add4(d2, d2)}};
 }
 
 // Lane k of v in every lane.

@@ -128,13 +128,8 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
   const int32_t xEnd = std::min(xrEnd, width);
   // The coordinates of the first four pixels as one vector per coordinate: the pixels'
   // vectors (ut, vt, ue, ve) transposed.
-  const Int32x4 step2 = add4(step, step);
-  const Int32x4 p1 = add4(coords, step), p2 = add4(coords, step2);
-  const Int32x4 p3 = add4(p2, step);
-  const Int32x4 low01 = _mm_unpacklo_epi32(coords, p1), low23 = _mm_unpacklo_epi32(p2, p3);
-  const Int32x4 high01 = _mm_unpackhi_epi32(coords, p1), high23 = _mm_unpackhi_epi32(p2, p3);
-  Int32x4 ut4 = _mm_unpacklo_epi64(low01, low23), vt4 = _mm_unpackhi_epi64(low01, low23);
-  Int32x4 ue4 = _mm_unpacklo_epi64(high01, high23), ve4 = _mm_unpackhi_epi64(high01, high23);
+  const LaneRamps ramps = laneRamps4(coords, step);
+  Int32x4 ut4 = ramps.ramp[0], vt4 = ramps.ramp[1], ue4 = ramps.ramp[2], ve4 = ramps.ramp[3];
   // Depths z, z + dz, z + 2 dz and z + 3 dz (wrapping, as the scalar steps do).
   const Int32x4 dz4Twice = add4(dz4, dz4);
   Int32x4 z4 = add4(z, add4(_mm_and_si128(dz4, _mm_setr_epi32(0, -1, 0, -1)),

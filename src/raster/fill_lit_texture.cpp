@@ -165,13 +165,8 @@ struct LightSteps {
   const int32_t xEnd = std::min(xrEnd, width);
   // u, v and depth of the first four pixels as one vector each: the pixels' vectors
   // (u, v, z, 0) transposed.
-  const Int32x4 two = add4(texDepthStep, texDepthStep);
-  const Int32x4 p1 = add4(texDepth, texDepthStep), p2 = add4(texDepth, two);
-  const Int32x4 p3 = add4(p2, texDepthStep);
-  const Int32x4 low01 = _mm_unpacklo_epi32(texDepth, p1), low23 = _mm_unpacklo_epi32(p2, p3);
-  const Int32x4 high01 = _mm_unpackhi_epi32(texDepth, p1), high23 = _mm_unpackhi_epi32(p2, p3);
-  Int32x4 u4 = _mm_unpacklo_epi64(low01, low23), v4 = _mm_unpackhi_epi64(low01, low23);
-  Int32x4 z4 = _mm_unpacklo_epi64(high01, high23);
+  const LaneRamps ramps = laneRamps4(texDepth, texDepthStep);
+  Int32x4 u4 = ramps.ramp[0], v4 = ramps.ramp[1], z4 = ramps.ramp[2];
   const Int32x4 group = _mm_slli_epi32(texDepthStep, 2);
   const Int32x4 groupU = _mm_shuffle_epi32(group, 0x00), groupV = _mm_shuffle_epi32(group, 0x55);
   const Int32x4 groupZ = _mm_shuffle_epi32(group, 0xAA);

@@ -99,13 +99,8 @@ inline int32_t edgeColumn(const TexturedEdge& e) { return firstLane(e.value) >> 
   const int32_t xEnd = std::min(xrEnd, width);
   // u, v and depth of the first four pixels as one vector each: the pixels' vectors
   // (x, u, v, z) transposed.
-  const Int32x4 step2 = add4(step, step);
-  const Int32x4 p1 = add4(start, step), p2 = add4(start, step2);
-  const Int32x4 p3 = add4(p2, step);
-  const Int32x4 low01 = _mm_unpacklo_epi32(start, p1), low23 = _mm_unpacklo_epi32(p2, p3);
-  const Int32x4 high01 = _mm_unpackhi_epi32(start, p1), high23 = _mm_unpackhi_epi32(p2, p3);
-  Int32x4 u4 = _mm_unpackhi_epi64(low01, low23);
-  Int32x4 v4 = _mm_unpacklo_epi64(high01, high23), z4 = _mm_unpackhi_epi64(high01, high23);
+  const LaneRamps ramps = laneRamps4(start, step);
+  Int32x4 u4 = ramps.ramp[1], v4 = ramps.ramp[2], z4 = ramps.ramp[3];
   const Int32x4 group = _mm_slli_epi32(step, 2);
   const Int32x4 groupU = _mm_shuffle_epi32(group, 0x55), groupV = _mm_shuffle_epi32(group, 0xAA);
   const Int32x4 groupZ = _mm_shuffle_epi32(group, 0xFF);

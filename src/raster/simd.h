@@ -182,4 +182,19 @@ inline Int32x4 int16x4(int16_t p0, int16_t p1, int16_t p2, int16_t p3) {
   return _mm_setr_epi16(p0, p1, p2, p3, 0, 0, 0, 0);
 }
 
+// The values c + k * d at four consecutive pixels k = 0..3, one interpolant a lane of c and
+// d (wrapping), transposed: lane k of ramp[i] is interpolant i at pixel k.
+struct LaneRamps {
+  Int32x4 ramp[4];
+};
+[[gnu::always_inline]] inline LaneRamps laneRamps4(Int32x4 c, Int32x4 d) {
+  const Int32x4 d2 = add4(d, d);
+  const Int32x4 p1 = add4(c, d), p2 = add4(c, d2);
+  const Int32x4 p3 = add4(p2, d);
+  const Int32x4 low01 = _mm_unpacklo_epi32(c, p1), low23 = _mm_unpacklo_epi32(p2, p3);
+  const Int32x4 high01 = _mm_unpackhi_epi32(c, p1), high23 = _mm_unpackhi_epi32(p2, p3);
+  return {{_mm_unpacklo_epi64(low01, low23), _mm_unpackhi_epi64(low01, low23),
+           _mm_unpacklo_epi64(high01, high23), _mm_unpackhi_epi64(high01, high23)}};
+}
+
 }  // namespace karvex
