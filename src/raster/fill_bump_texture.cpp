@@ -237,12 +237,14 @@ template <bool shared, bool clear>
 inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTextureEdge shortEdge,
                             const uint8_t* bumpMap, const uint32_t* environmentMap,
                             const uint32_t* texture, const SpanTarget& target) {
-  const ptrdiff_t stride = target.width;
+  // The width in a local: the target sits in memory the stores of a row may alias.
+  const int width = target.width;
+  const ptrdiff_t stride = width;
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
     bumpTextureSpanInRow<shared, clear>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap,
-                                 environmentMap, texture, target.width);
+                                 environmentMap, texture, width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
