@@ -209,7 +209,8 @@ TEST(FillBump, VectorSpansMatchTheLiteralRulesInEveryBand) {
           const int range = n % 5 == 0 ? 32767 : 600;
           tex[i] = {source.uniform(-range, range), source.uniform(-range, range)};
           if (nearCorner) {
-            tex[i] = {cornerU + source.uniform(-3, 3), cornerV + source.uniform(-3, 3)};
+            tex[i] = {static_cast<int16_t>(cornerU + source.uniform(-3, 3)),
+                      static_cast<int16_t>(cornerV + source.uniform(-3, 3))};
           }
           env[i] = {source.uniform(0, 510), source.uniform(0, 510)};
           r[i] = {v[i].x, v[i].y, {v[i].depth, tex[i].u, tex[i].v, env[i].u, env[i].v}};

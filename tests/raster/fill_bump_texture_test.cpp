@@ -264,7 +264,8 @@ TEST(FillBumpTexture, VectorSpansMatchTheLiteralRulesInEveryBand) {
           const int range = n % 5 == 0 ? 32767 : 600;
           tex[i] = {source.uniform(-range, range), source.uniform(-range, range)};
           if (nearCorner) {
-            tex[i] = {cornerU + source.uniform(-3, 3), cornerV + source.uniform(-3, 3)};
+            tex[i] = {static_cast<int16_t>(cornerU + source.uniform(-3, 3)),
+                      static_cast<int16_t>(cornerV + source.uniform(-3, 3))};
           }
           env[i] = {source.uniform(0, 510), source.uniform(0, 510)};
           colour[i] = {source.uniform(-range, range), source.uniform(-range, range)};
