@@ -1,6 +1,6 @@
 #pragma once
-// The per-span step quotient of the fillers without a hardware division: a table of
-// reciprocals by span width and one correction step.
+// The per-span and per-edge step quotients of the fillers: a table of reciprocals by span
+// width with one correction step, and two lanes at once by a truncated double division.
 
 #include <array>
 #include <cstdint>
@@ -40,28 +40,6 @@ inline uint32_t unsignedSpanQuotient(uint32_t a, int32_t d) {
   uint32_t q = static_cast<uint32_t>((uint64_t{a} * kSpanReciprocals[d]) >> 32);
   if (a - q * static_cast<uint32_t>(d) >= static_cast<uint32_t>(d)) ++q;
   return q;
-}
-
-// spanQuotient of each lane of n by the same d, with the same bounds: the same steps on
-// four lanes, two 32 x 32 -> 64-bit products per lane pair.
-inline Int32x4 spanQuotient4(Int32x4 n, int32_t d) {
-  const Int32x4 sign = _mm_srai_epi32(n, 31);
-  const Int32x4 a = _mm_sub_epi32(_mm_xor_si128(n, sign), sign);
-  const Int32x4 reciprocal = _mm_set1_epi32(static_cast<int32_t>(kSpanReciprocals[d]));
-  const Int32x4 divisor = _mm_set1_epi32(d);
-  const Int32x4 high32 = _mm_setr_epi32(0, -1, 0, -1);
-  // The high halves of the lane products a * r[d]: lanes 0 and 2 from the even products,
-  // 1 and 3 from the odd ones.
-  const Int32x4 even = _mm_srli_epi64(_mm_mul_epu32(a, reciprocal), 32);
-  const Int32x4 odd = _mm_and_si128(_mm_mul_epu32(_mm_srli_epi64(a, 32), reciprocal), high32);
-  Int32x4 q = _mm_or_si128(even, odd);
-  // The low halves of q * d (q < 2^25, d < 2^16).
-  const Int32x4 evenProduct = _mm_andnot_si128(high32, _mm_mul_epu32(q, divisor));
-  const Int32x4 oddProduct = _mm_slli_epi64(_mm_mul_epu32(_mm_srli_epi64(q, 32), divisor), 32);
-  // The remainder a - q * d lies in 0 .. 2d - 1 < 2^17: a signed comparison decides it.
-  const Int32x4 remainder = _mm_sub_epi32(a, _mm_or_si128(evenProduct, oddProduct));
-  q = _mm_sub_epi32(q, _mm_cmpgt_epi32(remainder, _mm_sub_epi32(divisor, _mm_set1_epi32(1))));
-  return _mm_sub_epi32(_mm_xor_si128(q, sign), sign);
 }
 
 // Lanes 0 and 1 of n divided by d and truncated toward zero, exactly as the integer division

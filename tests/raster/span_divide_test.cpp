@@ -1,5 +1,5 @@
-// The span quotients from the reciprocal table, one lane and four, and by double division,
-// against the integer division.
+// The span quotients from the reciprocal table and by double division, against the integer
+// division.
 
 #include "raster/span_divide.h"
 
@@ -23,14 +23,6 @@ TEST(SpanQuotient, EqualsTheTruncatedDivisionOverTheWholeRange) {
     ++checked;
     if (spanQuotient(n, d) != n / d && wrong++ < 5) {
       ADD_FAILURE() << n << " / " << d << ": " << spanQuotient(n, d) << " instead of " << n / d;
-    }
-    // The four-lane quotient, with n in each lane among neighbours of the other sign.
-    const Int32x4 q = spanQuotient4(int4(n, -n, n, -n), d);
-    if ((firstLane(q) != n / d || int32Lane<1>(q) != -n / d || int32Lane<2>(q) != n / d ||
-         int32Lane<3>(q) != -n / d) &&
-        wrong++ < 5) {
-      ADD_FAILURE() << n << " / " << d << ": lanes " << firstLane(q) << " " << int32Lane<1>(q)
-                    << " " << int32Lane<2>(q) << " " << int32Lane<3>(q);
     }
     // The two-lane quotient by double division, whatever lanes 2 and 3 hold.
     const Int32x4 q2 = spanQuotient2(int4(n, -n, kLimit, -kLimit), d);
@@ -77,34 +69,6 @@ TEST(UnsignedSpanQuotient, EqualsTheDivisionOverAll32BitNumerators) {
     }
     check(uint64_t{65535} << 16, d);
     for (int i = 0; i < 4; ++i) check(anyNumerator(random), d);
-  }
-  EXPECT_EQ(wrong, 0);
-}
-
-// The four-lane quotient gives every lane the scalar quotient, whatever the other lanes
-// hold: numerators at multiples of the width (both signs), at the range's ends and random.
-TEST(SpanQuotient4, EveryLaneEqualsTheScalarQuotient) {
-  constexpr int32_t kLimit = (1 << 25) - 1;
-  std::mt19937 random(12);
-  std::uniform_int_distribution<int32_t> anyNumerator(-kLimit, kLimit);
-  long wrong = 0;
-  auto check = [&](const int32_t (&n)[4], int32_t d) {
-    alignas(16) int32_t q[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(q),
-                    spanQuotient4(_mm_setr_epi32(n[0], n[1], n[2], n[3]), d));
-    for (int k = 0; k < 4; ++k) {
-      if (q[k] != n[k] / d && wrong++ < 5) {
-        ADD_FAILURE() << "lane " << k << ": " << n[k] << " / " << d << " gave " << q[k];
-      }
-    }
-  };
-  for (int32_t d = 1; d < kSpanWidthLimit; ++d) {
-    const int32_t top = kLimit / d;
-    check({top * d, -(top * d), kLimit, -kLimit}, d);
-    check({d - 1, -(d - 1), d, -d}, d);
-    check({0, 2 * d + 1, -(7 * d - 1), (top - 1) * d}, d);
-    check({anyNumerator(random), anyNumerator(random), anyNumerator(random), anyNumerator(random)},
-          d);
   }
   EXPECT_EQ(wrong, 0);
 }
