@@ -154,7 +154,7 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
   uint32_t* view = viewRow + x;
   DepthEntry* depth = depthRow + x;
   if (x + 4 <= width) {
-    const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
+    const Int32x4 inSpan = firstLaneMask4(n);
     envGroupOfFour(view, depth, z4, ut4, vt4, ue4, ve4, inSpan, environmentMap, texture);
     return;
   }

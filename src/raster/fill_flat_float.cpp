@@ -117,7 +117,7 @@ inline void floatSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, int32_t xa, 
   uint32_t* view = viewRow + x;
   DepthEntry* depth = depthRow + x;
   if (x + 4 <= width) {
-    const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
+    const Int32x4 inSpan = firstLaneMask4(n);
     const Int32x4 pass =
         _mm_and_si128(inSpan, candidateLessOrEqual4(z4, loadFloatDepth4(depth)));
     drawPassingLanes(view, depth, z4, pixel4, pass);

@@ -179,7 +179,7 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
   uint32_t* view = viewRow + x;
   DepthEntry* depth = depthRow + x;
   if (x + 4 <= width) {
-    const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
+    const Int32x4 inSpan = firstLaneMask4(n);
     groupOfFour(view, depth, z4, colour, steps, inSpan);
     return;
   }

@@ -117,7 +117,7 @@ inline int32_t edgeColumn(const TexturedEdge& e) { return firstLane(e.value) >> 
   uint32_t* view = viewRow + x;
   DepthEntry* depth = depthRow + x;
   if (x + 4 <= width) {
-    const Int32x4 inSpan = _mm_cmpgt_epi32(splat4(n), _mm_setr_epi32(0, 1, 2, 3));
+    const Int32x4 inSpan = firstLaneMask4(n);
     texturedGroupOfFour(view, depth, z4, u4, v4, inSpan, map);
     return;
   }

@@ -129,10 +129,8 @@ inline Float4 depthPasses4(Float4 z, const DepthEntry* depth) {
   return _mm_cmplt_ps(z, loadFloatDepth4(depth));
 }
 
-// Lanes k < count all ones, the others zero; every lane for a count of 4 or more.
-inline Float4 firstLanes4(int32_t count) {
-  return _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_setr_epi32(0, 1, 2, 3)));
-}
+// firstLaneMask4 as a float mask.
+inline Float4 firstLanes4(int32_t count) { return _mm_castsi128_ps(firstLaneMask4(count)); }
 
 // Whether the last group of four of a run lies inside the band: then its entries past the
 // run's end are the band's own, which no other worker touches, and the group may read and

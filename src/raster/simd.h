@@ -182,6 +182,11 @@ inline Int32x4 int16x4(int16_t p0, int16_t p1, int16_t p2, int16_t p3) {
   return _mm_setr_epi16(p0, p1, p2, p3, 0, 0, 0, 0);
 }
 
+// Lanes k < count all ones, the others zero; every lane for a count of 4 or more.
+inline Int32x4 firstLaneMask4(int32_t count) {
+  return _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_setr_epi32(0, 1, 2, 3));
+}
+
 // The values c + k * d at four consecutive pixels k = 0..3, one interpolant a lane of c and
 // d (wrapping), transposed: lane k of ramp[i] is interpolant i at pixel k.
 struct LaneRamps {
