@@ -47,6 +47,7 @@ struct BenchFrame {
     RandomState random;
     seedRandom(random, 0x2F1D);
     makeBumpMap(maps.bumpMap.data(), BumpSource::Random, nullptr, random);
+    makeBumpSlopes(maps.bumpMap.data(), maps.bumpSlopes.data());
     makeStripeTexture(maps.textureImage.data());
     controls.button(kDrawModel).currentOption = static_cast<uint8_t>(renderMode);
     view.rotationStepX = 40;  // tilted, so the torus shows its hole and its side

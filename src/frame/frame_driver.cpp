@@ -190,7 +190,7 @@ void renderFrame(FrameContext& frame) {
   // counts its coverage and lays out its fragment lists on each quadrant worker.
   const RasterScene scene{renderMode, &mesh, surfaces.screenPoints.data(),
                           frame.maps->textureImage.data(), frame.maps->environmentMap.data(),
-                          frame.maps->lightMap.data(), frame.maps->bumpMap.data(), frame.lights,
+                          frame.maps->lightMap.data(), frame.maps->bumpSlopes.data(), frame.lights,
                           mode.prePass == PrePass::ShadowBackdrop ? surfaces.spotColours.data()
                                                                   : nullptr};
   const RasterTarget target{surfaces.viewBuffer.data(), surfaces.depthBuffer.data(),

@@ -39,4 +39,15 @@ void makeBumpMap(uint8_t* bumpMap, BumpSource source, const uint32_t* texture,
   for (int pass = 0; pass < kSmoothingPasses; ++pass) smoothBumpMap(bumpMap);
 }
 
+void makeBumpSlopes(const uint8_t* bumpMap, uint32_t* bumpSlopes) {
+  const auto height = [bumpMap](uint32_t k) {
+    return static_cast<int32_t>(bumpMap[k & kIndexMask]);
+  };
+  for (uint32_t i = 0; i < kMapTexels; ++i) {
+    const int32_t gx = height(i - 1) - height(i + 1);
+    const int32_t gy = height(i - kMapSize) - height(i + kMapSize);
+    bumpSlopes[i] = (static_cast<uint32_t>(gx) & 0xFFFFu) | (static_cast<uint32_t>(gy) << 16);
+  }
+}
+
 }  // namespace karvex

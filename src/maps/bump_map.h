@@ -14,4 +14,10 @@ void makeBumpMap(uint8_t* bumpMap, BumpSource source, const uint32_t* texture, R
 // One in-place smoothing pass over the whole map (indices wrap around the array).
 void smoothBumpMap(uint8_t* bumpMap);
 
+// The slopes of the bump map at every texel, which the bump-mapped fills read instead of the
+// heights: entry i holds gx = h(i - 1) - h(i + 1) in its low 16 bits and
+// gy = h(i - 512) - h(i + 512) in its high 16 bits, both signed, with h(k) the height at
+// k & 0x3FFFF (indices wrap around the whole map). Rebuilt whenever the heights change.
+void makeBumpSlopes(const uint8_t* bumpMap, uint32_t* bumpSlopes);
+
 }  // namespace karvex

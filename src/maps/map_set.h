@@ -15,6 +15,8 @@ struct MapSet {
   std::vector<uint32_t> environmentMap = std::vector<uint32_t>(kMapTexels, 0);
   std::vector<uint32_t> lightMap = std::vector<uint32_t>(kMapTexels, 0);
   std::vector<uint8_t> bumpMap = std::vector<uint8_t>(kMapTexels, 0);
+  // The bump map's slopes (makeBumpSlopes), remade with it.
+  std::vector<uint32_t> bumpSlopes = std::vector<uint32_t>(kMapTexels, 0);
 };
 
 }  // namespace karvex

@@ -5,15 +5,15 @@
 // a coordinate covers 255/256 of its edge. A span steps the coordinates by
 // round((right - left) / (xr - xl)), an exact single-precision division, and the depth by
 // the truncated integer quotient; where the depth test passes, the pixel becomes the
-// environment texel displaced by the bump map's slope (bumpedEnvironmentTexel), 0 where the
-// displaced coordinates leave the map, and the depth is written either way.
+// environment texel displaced by the bump map's slope (bumpedEnvironmentTexel, the slopes
+// read from the map's slope table), 0 where the displaced coordinates leave the map, and the
+// depth is written either way.
 // Spans of four or more pixels are tested and written four at a time, the width mod 4
 // pixels after the first group as a group that overlaps it (the same image: an overlapped
 // pixel holds its own candidate depth or a smaller one and fails again).
 
 #include "raster/fill_bump.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -33,17 +33,14 @@ struct BumpGroup {
 };
 
 // In every lane whose candidate is less than the stored depth the pixel and the depth are
-// written; a group whose four lanes all fail writes nothing and reads no map. inner: as for
-// bumpedEnvironment4.
-template <bool inner>
+// written; a group whose four lanes all fail writes nothing and reads no map.
 [[gnu::always_inline]] inline void bumpGroupOfFour(uint32_t* view, DepthEntry* depth,
-                                                   const BumpGroup& g, const uint8_t* bumpMap,
+                                                   const BumpGroup& g, const uint32_t* bumpSlopes,
                                                    const uint32_t* environmentMap) {
   const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
   const int passing = laneBits4(pass);
   if (passing == 0) return;
-  const Int32x4 pixels =
-      bumpedEnvironment4<inner>(g.ut, g.vt, g.ue, g.ve, bumpMap, environmentMap);
+  const Int32x4 pixels = bumpedEnvironment4(g.ut, g.vt, g.ue, g.ve, bumpSlopes, environmentMap);
   storeWhereDepthPasses(view, depth, pixels, g.z, pass, passing);
 }
 
@@ -59,14 +56,13 @@ inline BumpGroup advancedGroup(const BumpGroup& g, Fixed8 dz, const Int32x4& mul
 // first one: an overlapped pixel holds its own candidate depth or a smaller one and fails
 // again, so the image is the same. Kept out of line, with the span's values passed in
 // registers, so that the row walk keeps its edges in registers around it.
-template <bool inner>
 [[gnu::noinline]] void bumpGroups(uint32_t* view, DepthEntry* depth, Int32x4 coords,
                                   Int32x4 step, Fixed8 z, Fixed8 dz, int32_t count,
-                                  const uint8_t* bumpMap, const uint32_t* environmentMap) {
+                                  const uint32_t* bumpSlopes, const uint32_t* environmentMap) {
   // Each coordinate in its own vector of four pixels.
   const PixelRamps ramps = pixelRamps4(coords, step);
   BumpGroup g{ramp4(z, dz), ramps.ramp[0], ramps.ramp[1], ramps.ramp[2], ramps.ramp[3]};
-  bumpGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap);
+  bumpGroupOfFour(view, depth, g, bumpSlopes, environmentMap);
   int32_t left = count - 4;
   const int32_t odd = count & 3;
   if (odd != 0) {
@@ -74,7 +70,7 @@ template <bool inner>
     view += odd;
     depth += odd;
     left -= odd;
-    bumpGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap);
+    bumpGroupOfFour(view, depth, g, bumpSlopes, environmentMap);
   }
   const BumpGroup four = advancedGroup(BumpGroup{splat4(0), splat4(0), splat4(0), splat4(0),
                                                  splat4(0)},
@@ -84,20 +80,17 @@ template <bool inner>
     depth += 4;
     g = {add4(g.z, four.z), add4(g.ut, four.ut), add4(g.vt, four.vt), add4(g.ue, four.ue),
          add4(g.ve, four.ve)};
-    bumpGroupOfFour<inner>(view, depth, g, bumpMap, environmentMap);
+    bumpGroupOfFour(view, depth, g, bumpSlopes, environmentMap);
   }
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: depth (Fixed8, scalar) in steps of (zr - zl) / (xr - xl) truncated, and the
 // four coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in
-// single precision; columns xl <= x < xr after clipping to 0..width. clear: the triangle keeps
-// every lookup clear of the bump map's edges (triangleClearOfMapEdges), so that no span
-// needs the check.
-template <bool clear>
+// single precision; columns xl <= x < xr after clipping to 0..width.
 inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEnd& a,
-                          const CoordEnd& b, const uint8_t* bumpMap, const uint32_t* environmentMap,
-                          int width) {
+                          const CoordEnd& b, const uint32_t* bumpSlopes,
+                          const uint32_t* environmentMap, int width) {
   CoordSpan span;
   if (!clippedCoordSpan(a, b, width, span)) return;
   const Fixed8 dz = span.dz;
@@ -111,7 +104,7 @@ inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEn
     for (; count > 0; --count, ++view, ++depth) {
       if (z < depth->integer()) {
         *view = bumpedEnvironmentTexel(firstLane(coords), int32Lane<1>(coords),
-                                       int32Lane<2>(coords), int32Lane<3>(coords), bumpMap,
+                                       int32Lane<2>(coords), int32Lane<3>(coords), bumpSlopes,
                                        environmentMap);
         *depth = integerDepthEntry(z);
       }
@@ -120,25 +113,19 @@ inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEn
     }
     return;
   }
-  // Four pixels at a time.
-  if (clear || texelsClearOfMapEdges(coords, addMultiple4(coords, step, count - 1))) {
-    bumpGroups<true>(view, depth, coords, step, z, dz, count, bumpMap, environmentMap);
-  } else {
-    bumpGroups<false>(view, depth, coords, step, z, dz, count, bumpMap, environmentMap);
-  }
+  bumpGroups(view, depth, coords, step, z, dz, count, bumpSlopes, environmentMap);
 }
 
-// Rows of one part of the triangle, between two edges that are already at rows.from. clear:
-// as for bumpSpanInRow.
-template <bool clear>
-inline void bumpRows(RowRange rows, CoordEdge longEdge, CoordEdge shortEdge, const uint8_t* bumpMap,
-                     const uint32_t* environmentMap, const SpanTarget& target) {
+// Rows of one part of the triangle, between two edges that are already at rows.from.
+inline void bumpRows(RowRange rows, CoordEdge longEdge, CoordEdge shortEdge,
+                     const uint32_t* bumpSlopes, const uint32_t* environmentMap,
+                     const SpanTarget& target) {
   const ptrdiff_t stride = target.width;
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    bumpSpanInRow<clear>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap,
-                         environmentMap, target.width);
+    bumpSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpSlopes,
+                  environmentMap, target.width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
@@ -146,43 +133,21 @@ inline void bumpRows(RowRange rows, CoordEdge longEdge, CoordEdge shortEdge, con
   }
 }
 
-// The two parts of a triangle whose vertices are sorted by row. clear: as for bumpSpanInRow.
-template <bool clear>
-void bumpParts(const CoordVertex& v0, const CoordVertex& v1, const CoordVertex& v2,
-               RasterBand band, const uint8_t* bumpMap, const uint32_t* environmentMap,
-               const SpanTarget& target) {
-  // Rows outside the band are not walked: each part starts its edges at its first row
-  // inside the band. The long edge runs on from the upper part into the lower one.
-  // The long edge's steps serve both parts.
-  const CoordEdge longEdge = coordEdge(v0, v2);
-  const RowRange upper = rowsInBand(v0.y, v1.y, band);
-  if (!upper.empty()) {
-    bumpRows<clear>(upper, advancedEdge(longEdge, upper.from - v0.y),
-                    advancedEdge(coordEdge(v0, v1), upper.from - v0.y), bumpMap, environmentMap,
-                    target);
-  }
-  const RowRange lower = rowsInBand(v1.y, v2.y, band);
-  if (!lower.empty()) {
-    bumpRows<clear>(lower, advancedEdge(longEdge, lower.from - v0.y),
-                    advancedEdge(coordEdge(v1, v2), lower.from - v1.y), bumpMap, environmentMap,
-                    target);
-  }
-}
-
 }  // namespace
 
-void drawBumpSpan(int32_t y, const BumpSpanEnd& a, const BumpSpanEnd& b, const uint8_t* bumpMap,
-                  const uint32_t* environmentMap, RasterBand band, const SpanTarget& target) {
+void drawBumpSpan(int32_t y, const BumpSpanEnd& a, const BumpSpanEnd& b,
+                  const uint32_t* bumpSlopes, const uint32_t* environmentMap, RasterBand band,
+                  const SpanTarget& target) {
   if (y < band.top || y >= band.bottom) return;
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
   const CoordEnd l{a.x, a.z, int4(a.ut, a.vt, a.ue, a.ve)};
   const CoordEnd r{b.x, b.z, int4(b.ut, b.vt, b.ue, b.ve)};
-  bumpSpanInRow<false>(target.view + row, target.depth + row, l, r, bumpMap, environmentMap,
-                       target.width);
+  bumpSpanInRow(target.view + row, target.depth + row, l, r, bumpSlopes, environmentMap,
+                target.width);
 }
 
 void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
-                      const MapCoord envCoords[3], RasterBand band, const uint8_t* bumpMap,
+                      const MapCoord envCoords[3], RasterBand band, const uint32_t* bumpSlopes,
                       const uint32_t* environmentMap, const SpanTarget& target) {
   if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
   const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
@@ -192,16 +157,21 @@ void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3]
   };
   const CoordVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
 
-  // Triangles of a few rows or columns check their spans instead: they have few spans of
-  // four pixels or more, the only ones checked.
-  const int32_t rows = v2.y - v0.y;
-  const int32_t columns = std::max({v0.x, v1.x, v2.x}) - std::min({v0.x, v1.x, v2.x});
-  const int32_t ut[3] = {v0.ut, v1.ut, v2.ut}, vt[3] = {v0.vt, v1.vt, v2.vt};
-  if (rows >= kClearCheckSize && columns >= kClearCheckSize &&
-      triangleClearOfMapEdges(ut, vt, rows, columns)) {
-    bumpParts<true>(v0, v1, v2, band, bumpMap, environmentMap, target);
-  } else {
-    bumpParts<false>(v0, v1, v2, band, bumpMap, environmentMap, target);
+  // Rows outside the band are not walked: each part starts its edges at its first row
+  // inside the band. The long edge runs on from the upper part into the lower one.
+  // The long edge's steps serve both parts.
+  const CoordEdge longEdge = coordEdge(v0, v2);
+  const RowRange upper = rowsInBand(v0.y, v1.y, band);
+  if (!upper.empty()) {
+    bumpRows(upper, advancedEdge(longEdge, upper.from - v0.y),
+             advancedEdge(coordEdge(v0, v1), upper.from - v0.y), bumpSlopes, environmentMap,
+             target);
+  }
+  const RowRange lower = rowsInBand(v1.y, v2.y, band);
+  if (!lower.empty()) {
+    bumpRows(lower, advancedEdge(longEdge, lower.from - v0.y),
+             advancedEdge(coordEdge(v1, v2), lower.from - v1.y), bumpSlopes, environmentMap,
+             target);
   }
 }
 
@@ -220,7 +190,7 @@ void drawBumpMappedFaces(const RasterScene& scene, const RasterTarget& target, R
     MapCoord tex[3], env[3];
     faceTexCoords(texCoords, face, tex);
     faceEnvCoords(normals, face, env);
-    fillBumpTriangle(points, tex, env, band, scene.bumpMap, scene.environmentMap, spans);
+    fillBumpTriangle(points, tex, env, band, scene.bumpSlopes, scene.environmentMap, spans);
   }
 }
 

@@ -21,17 +21,19 @@ struct BumpSpanEnd {
 // coordinates, displaced per pixel by the slope of the bump map at its interpolated texture
 // coordinates, for the rows of the band; x, y and depth of each vertex come from its
 // ScreenPoint, its coordinates from texCoords and envCoords, in face order. Coordinates are
-// not range checked: bump indices wrap inside the map. A pixel whose depth * 256 is less than
-// the stored integer depth gets that depth and the environment texel (all four bytes), or 0
-// where the displaced coordinates leave 0..511.
+// not range checked: bump indices wrap inside the map. The slopes come from bumpSlopes
+// (makeBumpSlopes of the bump map). A pixel whose depth * 256 is less than the stored integer
+// depth gets that depth and the environment texel (all four bytes), or 0 where the displaced
+// coordinates leave 0..511.
 void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
-                      const MapCoord envCoords[3], RasterBand band, const uint8_t* bumpMap,
+                      const MapCoord envCoords[3], RasterBand band, const uint32_t* bumpSlopes,
                       const uint32_t* environmentMap, const SpanTarget& target);
 
 // One row between the long-edge end a and the short-edge end b, in either order. Rows
 // outside the band draw nothing.
-void drawBumpSpan(int32_t y, const BumpSpanEnd& a, const BumpSpanEnd& b, const uint8_t* bumpMap,
-                  const uint32_t* environmentMap, RasterBand band, const SpanTarget& target);
+void drawBumpSpan(int32_t y, const BumpSpanEnd& a, const BumpSpanEnd& b,
+                  const uint32_t* bumpSlopes, const uint32_t* environmentMap, RasterBand band,
+                  const SpanTarget& target);
 
 // "Bump Mapping": every face in stored order, the EnvironmentMap at the EnvCoord of each
 // vertex's view normal displaced by the BumpMap at its texCoords, into the band.

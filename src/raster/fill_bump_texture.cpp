@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "raster/bump_lookup.h"
+#include "raster/coord_walk.h"
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
 #include "raster/triangle_rows.h"
@@ -101,13 +102,13 @@ inline Int32x4 modulateBytes4(Int32x4 e, Int32x4 t) {
 }
 
 // In every lane whose candidate is less than the stored depth the pixel and the depth are
-// written; a group whose four lanes all fail writes nothing and reads no map. inner: as for
-// bumpedEnvironment4. shared: the colour coordinates are the bump coordinates (uc = ut,
-// vc = vt in every lane), so the texture texel is the one at the bump map index.
-template <bool inner, bool shared>
+// written; a group whose four lanes all fail writes nothing and reads no map. shared: the
+// colour coordinates are the bump coordinates (uc = ut, vc = vt in every lane), so the
+// texture texel is the one at the bump map index.
+template <bool shared>
 [[gnu::always_inline]] inline void bumpTextureGroupOfFour(uint32_t* view, DepthEntry* depth,
                                                           const BumpTextureGroup& g,
-                                                          const uint8_t* bumpMap,
+                                                          const uint32_t* bumpSlopes,
                                                           const uint32_t* environmentMap,
                                                           const uint32_t* texture) {
   const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
@@ -115,12 +116,11 @@ template <bool inner, bool shared>
   if (passing == 0) return;
   Int32x4 e, t;
   if constexpr (shared) {
-    // With inner the unwrapped bump index is inside the map: the wrapped index too.
-    const Int32x4 texel = bumpTexel4<inner>(g.ut, g.vt);
-    e = bumpedEnvironmentAt4<inner>(texel, g.ue, g.ve, bumpMap, environmentMap);
+    const Int32x4 texel = bumpTexel4(g.ut, g.vt);
+    e = bumpedEnvironmentAt4(texel, g.ue, g.ve, bumpSlopes, environmentMap);
     t = texels4(texture, texel);
   } else {
-    e = bumpedEnvironment4<inner>(g.ut, g.vt, g.ue, g.ve, bumpMap, environmentMap);
+    e = bumpedEnvironment4(g.ut, g.vt, g.ue, g.ve, bumpSlopes, environmentMap);
     t = texels4(texture, wrappedTexelIndex4(g.uc, g.vc));
   }
   storeWhereDepthPasses(view, depth, modulateBytes4(e, t), g.z, pass, passing);
@@ -139,12 +139,12 @@ inline BumpTextureGroup advancedGroup(const BumpTextureGroup& g, Int32x4 c, Int3
 // groups at count mod 4, + 4, .. up to count - 4. A group at count mod 4 overlaps the first
 // one: an overlapped pixel holds its own candidate depth or a smaller one and fails again,
 // so the image is the same. Kept out of line, with the span's values passed in registers,
-// so that the row walk keeps its edges in registers around it. inner, shared: as for
+// so that the row walk keeps its edges in registers around it. shared: as for
 // bumpTextureGroupOfFour.
-template <bool inner, bool shared>
+template <bool shared>
 [[gnu::noinline]] void bumpTextureGroups(uint32_t* view, DepthEntry* depth, Int32x4 coords,
                                          Int32x4 step, Int32x4 rest, Int32x4 restStep,
-                                         int32_t count, const uint8_t* bumpMap,
+                                         int32_t count, const uint32_t* bumpSlopes,
                                          const uint32_t* environmentMap,
                                          const uint32_t* texture) {
   // Each value in its own vector of four pixels (the x lane's ramp is not used).
@@ -153,7 +153,7 @@ template <bool inner, bool shared>
   BumpTextureGroup g{restRamps.ramp[1],  coordRamps.ramp[0], coordRamps.ramp[1],
                      coordRamps.ramp[2], coordRamps.ramp[3], restRamps.ramp[2],
                      restRamps.ramp[3]};
-  bumpTextureGroupOfFour<inner, shared>(view, depth, g, bumpMap, environmentMap, texture);
+  bumpTextureGroupOfFour<shared>(view, depth, g, bumpSlopes, environmentMap, texture);
   int32_t left = count - 4;
   const int32_t odd = count & 3;
   if (odd != 0) {
@@ -161,14 +161,14 @@ template <bool inner, bool shared>
     view += odd;
     depth += odd;
     left -= odd;
-    bumpTextureGroupOfFour<inner, shared>(view, depth, g, bumpMap, environmentMap, texture);
+    bumpTextureGroupOfFour<shared>(view, depth, g, bumpSlopes, environmentMap, texture);
   }
   const Int32x4 coordFour = coordRamps.multiple[3], restFour = restRamps.multiple[3];
   for (; left > 0; left -= 4) {
     view += 4;
     depth += 4;
     g = advancedGroup(g, coordFour, restFour);
-    bumpTextureGroupOfFour<inner, shared>(view, depth, g, bumpMap, environmentMap, texture);
+    bumpTextureGroupOfFour<shared>(view, depth, g, bumpSlopes, environmentMap, texture);
   }
 }
 
@@ -176,11 +176,9 @@ template <bool inner, bool shared>
 // Interpolants: the lanes (ut, vt, ue, ve) and (x, z, uc, vc), Fixed8, in steps of
 // round((right - left) / (xr - xl)) in single precision (the x lane's step is not used);
 // columns xl <= x < xr after clipping to 0..width. shared: as for bumpTextureGroupOfFour.
-// clear: the triangle keeps every lookup clear of the bump map's edges
-// (triangleClearOfMapEdges), so that no span needs the check.
-template <bool shared, bool clear>
+template <bool shared>
 inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const BumpTextureEnd& a,
-                                 const BumpTextureEnd& b, const uint8_t* bumpMap,
+                                 const BumpTextureEnd& b, const uint32_t* bumpSlopes,
                                  const uint32_t* environmentMap, const uint32_t* texture,
                                  int width) {
   if (a.x == b.x) return;
@@ -211,7 +209,7 @@ inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const 
       if (z < depth->integer()) {
         const uint32_t e =
             bumpedEnvironmentTexel(firstLane(coords), int32Lane<1>(coords), int32Lane<2>(coords),
-                                   int32Lane<3>(coords), bumpMap, environmentMap);
+                                   int32Lane<3>(coords), bumpSlopes, environmentMap);
         const uint32_t t = texture[wrappedTexelIndex(int32Lane<2>(rest), int32Lane<3>(rest))];
         *view = bytes16ToPixel(scaleBytes16(pixelBytes16(e), pixelBytes16(t)));
         *depth = integerDepthEntry(z);
@@ -221,21 +219,15 @@ inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const 
     }
     return;
   }
-  // Four pixels at a time.
-  if (clear || texelsClearOfMapEdges(coords, addMultiple4(coords, step, count - 1))) {
-    bumpTextureGroups<true, shared>(view, depth, coords, step, rest, restStep, count, bumpMap,
-                                    environmentMap, texture);
-  } else {
-    bumpTextureGroups<false, shared>(view, depth, coords, step, rest, restStep, count, bumpMap,
-                                     environmentMap, texture);
-  }
+  bumpTextureGroups<shared>(view, depth, coords, step, rest, restStep, count, bumpSlopes,
+                            environmentMap, texture);
 }
 
 // Rows of one part of the triangle, between two edges that are already at rows.from.
-// shared, clear: as for bumpTextureSpanInRow.
-template <bool shared, bool clear>
+// shared: as for bumpTextureSpanInRow.
+template <bool shared>
 inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTextureEdge shortEdge,
-                            const uint8_t* bumpMap, const uint32_t* environmentMap,
+                            const uint32_t* bumpSlopes, const uint32_t* environmentMap,
                             const uint32_t* texture, const SpanTarget& target) {
   // The width in a local: the target sits in memory the stores of a row may alias.
   const int width = target.width;
@@ -243,8 +235,8 @@ inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTexture
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    bumpTextureSpanInRow<shared, clear>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpMap,
-                                 environmentMap, texture, width);
+    bumpTextureSpanInRow<shared>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge),
+                                 bumpSlopes, environmentMap, texture, width);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
@@ -252,11 +244,11 @@ inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTexture
   }
 }
 
-// The two parts of a triangle whose vertices are sorted by row. shared, clear: as for
+// The two parts of a triangle whose vertices are sorted by row. shared: as for
 // bumpTextureSpanInRow.
-template <bool shared, bool clear>
+template <bool shared>
 void bumpTextureParts(const BumpTextureVertex& v0, const BumpTextureVertex& v1,
-                      const BumpTextureVertex& v2, RasterBand band, const uint8_t* bumpMap,
+                      const BumpTextureVertex& v2, RasterBand band, const uint32_t* bumpSlopes,
                       const uint32_t* environmentMap, const uint32_t* texture,
                       const SpanTarget& target) {
   // Rows outside the band are not walked: each part starts its edges at its first row
@@ -265,34 +257,34 @@ void bumpTextureParts(const BumpTextureVertex& v0, const BumpTextureVertex& v1,
   const BumpTextureEdge longEdge = bumpTextureEdge(v0, v2);
   const RowRange upper = rowsInBand(v0.y, v1.y, band);
   if (!upper.empty()) {
-    bumpTextureRows<shared, clear>(upper, advancedEdge(longEdge, upper.from - v0.y),
-                                   advancedEdge(bumpTextureEdge(v0, v1), upper.from - v0.y),
-                                   bumpMap, environmentMap, texture, target);
+    bumpTextureRows<shared>(upper, advancedEdge(longEdge, upper.from - v0.y),
+                            advancedEdge(bumpTextureEdge(v0, v1), upper.from - v0.y),
+                            bumpSlopes, environmentMap, texture, target);
   }
   const RowRange lower = rowsInBand(v1.y, v2.y, band);
   if (!lower.empty()) {
-    bumpTextureRows<shared, clear>(lower, advancedEdge(longEdge, lower.from - v0.y),
-                                   advancedEdge(bumpTextureEdge(v1, v2), lower.from - v1.y),
-                                   bumpMap, environmentMap, texture, target);
+    bumpTextureRows<shared>(lower, advancedEdge(longEdge, lower.from - v0.y),
+                            advancedEdge(bumpTextureEdge(v1, v2), lower.from - v1.y),
+                            bumpSlopes, environmentMap, texture, target);
   }
 }
 
 }  // namespace
 
 void drawBumpTextureSpan(int32_t y, const BumpTextureSpanEnd& a, const BumpTextureSpanEnd& b,
-                         const uint8_t* bumpMap, const uint32_t* environmentMap,
+                         const uint32_t* bumpSlopes, const uint32_t* environmentMap,
                          const uint32_t* texture, RasterBand band, const SpanTarget& target) {
   if (y < band.top || y >= band.bottom) return;
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
   const BumpTextureEnd l{a.x, int4(a.ut, a.vt, a.ue, a.ve), int4(a.x * 256, a.z, a.uc, a.vc)};
   const BumpTextureEnd r{b.x, int4(b.ut, b.vt, b.ue, b.ve), int4(b.x * 256, b.z, b.uc, b.vc)};
-  bumpTextureSpanInRow<false, false>(target.view + row, target.depth + row, l, r, bumpMap,
+  bumpTextureSpanInRow<false>(target.view + row, target.depth + row, l, r, bumpSlopes,
                               environmentMap, texture, target.width);
 }
 
 void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpCoords[3],
                              const MapCoord envCoords[3], const MapCoord colourCoords[3],
-                             RasterBand band, const uint8_t* bumpMap,
+                             RasterBand band, const uint32_t* bumpSlopes,
                              const uint32_t* environmentMap, const uint32_t* texture,
                              const SpanTarget& target) {
   if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
@@ -311,23 +303,10 @@ void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpC
     shared = shared && bumpCoords[i].u == colourCoords[i].u &&
              bumpCoords[i].v == colourCoords[i].v;
   }
-  // x steps round too: an edge's x drifts by at most one Fixed8 unit a row, so a span is at
-  // most 2 * (rows / 256 + 1) columns wider than the vertices' columns.
-  const int32_t ut[3] = {v0.ut, v1.ut, v2.ut}, vt[3] = {v0.vt, v1.vt, v2.vt};
-  const int32_t rows = v2.y - v0.y;
-  const int32_t columns = std::max({v0.x, v1.x, v2.x}) - std::min({v0.x, v1.x, v2.x}) +
-                          2 * (rows / 256 + 1);
-  // Triangles of a few rows or columns check their spans instead (see fillBumpTriangle).
-  const bool clear = rows >= kClearCheckSize && columns >= kClearCheckSize &&
-                     triangleClearOfMapEdges(ut, vt, rows, columns);
-  if (shared && clear) {
-    bumpTextureParts<true, true>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
-  } else if (shared) {
-    bumpTextureParts<true, false>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
-  } else if (clear) {
-    bumpTextureParts<false, true>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
+  if (shared) {
+    bumpTextureParts<true>(v0, v1, v2, band, bumpSlopes, environmentMap, texture, target);
   } else {
-    bumpTextureParts<false, false>(v0, v1, v2, band, bumpMap, environmentMap, texture, target);
+    bumpTextureParts<false>(v0, v1, v2, band, bumpSlopes, environmentMap, texture, target);
   }
 }
 
@@ -347,7 +326,7 @@ void drawBumpTextureFaces(const RasterScene& scene, const RasterTarget& target, 
     MapCoord tex[3], env[3];
     faceTexCoords(texCoords, face, tex);
     faceEnvCoords(normals, face, env);
-    fillBumpTextureTriangle(points, tex, env, tex, band, scene.bumpMap, scene.environmentMap,
+    fillBumpTextureTriangle(points, tex, env, tex, band, scene.bumpSlopes, scene.environmentMap,
                             scene.textureImage, spans);
   }
 }

@@ -22,19 +22,20 @@ struct BumpTextureSpanEnd {
 // vertex come from its ScreenPoint, its coordinates from bumpCoords, envCoords and
 // colourCoords, in face order. Every interpolant, x and depth included, steps 255/256 of the
 // way along an edge. Coordinates are not range checked: bump and texture indices wrap inside
-// their maps. A pixel whose depth * 256 is less than the stored integer depth gets that
+// their maps; the slopes come from bumpSlopes (makeBumpSlopes of the bump map). A pixel
+// whose depth * 256 is less than the stored integer depth gets that
 // depth and, in each of its four bytes, (environment byte * texture byte) >> 8, or 0 where
 // the displaced environment coordinates leave 0..511.
 void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpCoords[3],
                              const MapCoord envCoords[3], const MapCoord colourCoords[3],
-                             RasterBand band, const uint8_t* bumpMap,
+                             RasterBand band, const uint32_t* bumpSlopes,
                              const uint32_t* environmentMap, const uint32_t* texture,
                              const SpanTarget& target);
 
 // One row between the long-edge end a and the short-edge end b, in either order. Rows
 // outside the band draw nothing.
 void drawBumpTextureSpan(int32_t y, const BumpTextureSpanEnd& a, const BumpTextureSpanEnd& b,
-                         const uint8_t* bumpMap, const uint32_t* environmentMap,
+                         const uint32_t* bumpSlopes, const uint32_t* environmentMap,
                          const uint32_t* texture, RasterBand band, const SpanTarget& target);
 
 // "Bump and Texture Mapping Pararell": every face in stored order, the EnvironmentMap at the

@@ -19,7 +19,7 @@ struct RasterScene {
   const uint32_t* textureImage;
   const uint32_t* environmentMap;
   const uint32_t* lightMap;
-  const uint8_t* bumpMap;
+  const uint32_t* bumpSlopes;  // the bump map's slopes (makeBumpSlopes)
   const LightRig* lights;
   // The shadow mode's spot-light colour of each vertex (mesh.vertexCount entries, as
   // spotLightVertexColours gives them); null in the other modes.

@@ -27,6 +27,7 @@ void remakeBumpMap(Program& program) {
   makeBumpMap(program.maps.bumpMap.data(),
               static_cast<BumpSource>(program.controls.option(kBumps)),
               program.maps.textureImage.data(), program.random);
+  makeBumpSlopes(program.maps.bumpMap.data(), program.maps.bumpSlopes.data());
 }
 
 void remakeTexture(Program& program) {

@@ -119,6 +119,7 @@ int startProgram(Program& program, Platform& platform, const ProgramOptions& opt
   buildEnvironmentMap(program.lights, program.maps.environmentMap.data());
   makeBumpMap(program.maps.bumpMap.data(), static_cast<BumpSource>(program.controls.option(kBumps)),
               program.maps.textureImage.data(), program.random);
+  makeBumpSlopes(program.maps.bumpMap.data(), program.maps.bumpSlopes.data());
   makeStripeTexture(program.maps.textureImage.data());
   drawPanel(program.controls, program.panelBitmap.data());
   return -1;

@@ -199,7 +199,7 @@ TEST(RenderFrame, MotionBlurOnFadesThePreviousImageAndDrawsOverIt) {
       scene.textureImage = state.maps.textureImage.data();
       scene.environmentMap = state.maps.environmentMap.data();
       scene.lightMap = state.maps.lightMap.data();
-      scene.bumpMap = state.maps.bumpMap.data();
+      scene.bumpSlopes = state.maps.bumpSlopes.data();
       scene.lights = &state.lights;
       std::vector<DepthEntry> depth(kWidth * kHeight, mode.depthClear);
       const RasterTarget target{expected.data(), depth.data(), kWidth, kHeight};
@@ -466,7 +466,7 @@ TEST(RenderModeTable, BandsWorkersAndImagesOfEveryMode) {
     const RasterScene scene{renderMode, &mesh, serial.surfaces.screenPoints.data(),
                             serial.maps.textureImage.data(),
                             serial.maps.environmentMap.data(), serial.maps.lightMap.data(),
-                            serial.maps.bumpMap.data(), &serial.lights,
+                            serial.maps.bumpSlopes.data(), &serial.lights,
                             mode.prePass == PrePass::ShadowBackdrop
                                 ? serial.surfaces.spotColours.data()
                                 : nullptr};

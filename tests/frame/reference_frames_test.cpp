@@ -102,6 +102,7 @@ struct ReferenceScene {
       seedRandom(random, kReferenceTimeStamp);
       makeBumpMap(maps.bumpMap.data(), static_cast<BumpSource>(controls.option(kBumps)),
                   maps.textureImage.data(), random);
+      makeBumpSlopes(maps.bumpMap.data(), maps.bumpSlopes.data());
     }
     makeStripeTexture(maps.textureImage.data());
     allocateViewSurfaces(surfaces, kWidth, kHeight);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "maps/map_set.h"
@@ -78,6 +79,37 @@ TEST(MakeBumpMap, RandomSourceContinuesTheSequence) {
   for (int pass = 0; pass < 4; ++pass) smoothBumpMap(expected.data());
   EXPECT_TRUE(h == expected);
   EXPECT_EQ(random.value, replay.value);
+}
+
+TEST(MakeBumpSlopes, PacksBothSlopesWithWrappedNeighbours) {
+  // Heights 7 except a few; the entry is gx in the low half and gy in the high half.
+  const auto at = [](int column, int row) { return row * kMapSize + column; };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, uint8_t>> heights;
+    int texel;
+    int16_t gx, gy;
+  };
+  const Case cases[] = {
+      {"flat", {}, at(10, 10), 0, 0},
+      {"left above right, lower above than below", {{at(9, 10), 200}, {at(10, 11), 255}},
+       at(10, 10), 193, -248},
+      {"slopes down to -255", {{at(11, 10), 255}, {at(10, 9), 0}, {at(10, 11), 255}},
+       at(10, 10), -248, -255},
+      {"the first texel's left and upper neighbours end the map",
+       {{at(511, 511), 100}, {at(0, 511), 50}}, at(0, 0), 93, 43},
+      {"the last texel's right and lower neighbours begin the map",
+       {{at(0, 0), 0}, {at(511, 0), 255}}, at(511, 511), 7, -248},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Heights h(kMapTexels, 7);
+    for (const auto& [index, height] : c.heights) h[index] = height;
+    std::vector<uint32_t> slopes(kMapTexels);
+    makeBumpSlopes(h.data(), slopes.data());
+    EXPECT_EQ(static_cast<int16_t>(slopes[c.texel] & 0xFFFF), c.gx);
+    EXPECT_EQ(static_cast<int16_t>(slopes[c.texel] >> 16), c.gy);
+  }
 }
 
 }  // namespace

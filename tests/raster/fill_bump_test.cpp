@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "maps/bump_map.h"
 #include "maps/map_set.h"
 #include "raster/raster_surface.h"
 #include "raster/rasterizer.h"
@@ -31,6 +32,13 @@ std::vector<uint32_t> indexEnvironment() {
   std::vector<uint32_t> map(kMapTexels);
   for (uint32_t i = 0; i < map.size(); ++i) map[i] = kEnvironmentTag | i;
   return map;
+}
+
+// The slope table the fills read, made from the heights.
+std::vector<uint32_t> slopesOf(const std::vector<uint8_t>& heights) {
+  std::vector<uint32_t> slopes(kMapTexels);
+  makeBumpSlopes(heights.data(), slopes.data());
+  return slopes;
 }
 
 constexpr uint32_t at(int column, int row) { return static_cast<uint32_t>(row * 512 + column); }
@@ -76,12 +84,19 @@ TEST(BumpSpan, SlopesMoveTheEnvironmentLookupAndLeavingTheMapIsBlack) {
        100 * 256, {{at(511, 0), 90}, {at(0, 0), 60}}, 113, 83},
       {"row 510's last texel: its lower neighbour ends the map", 511 * 256, 510 * 256, 100 * 256,
        100 * 256, {{at(511, 511), 70}, {at(0, 511), 99}}, 78, 107},
+      {"an environment column 65536 past column 100 is black", 3 * 256, 3 * 256,
+       (65536 + 100) * 256, 200 * 256, {}, -1, 0},
+      {"an environment row 65536 before row 100 is black", 3 * 256, 3 * 256, 100 * 256,
+       (100 - 65536) * 256, {}, -1, 0},
+      {"a slope cannot pull column 32767 back into the map", 10 * 256, 20 * 256, 32767 * 256,
+       200 * 256, {{at(11, 20), 255}}, -1, 0},
   };
   const std::vector<uint32_t> environment = indexEnvironment();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> bump(kMapTexels, 77);
     for (const Height& h : c.heights) bump[h.index] = h.value;
+    const std::vector<uint32_t> slopes = slopesOf(bump);
     const uint32_t expected = c.column < 0 ? 0 : environment[at(c.column, c.row)];
     EXPECT_EQ(testing::referenceBumpedEnvironment(c.ut, c.vt, c.ue, c.ve, bump.data(),
                                                   environment.data()),
@@ -91,7 +106,7 @@ TEST(BumpSpan, SlopesMoveTheEnvironmentLookupAndLeavingTheMapIsBlack) {
       SCOPED_TRACE(width);
       Surface s(8, 1);
       drawBumpSpan(0, {0, 1000, c.ut, c.vt, c.ue, c.ve}, {width, 1000, c.ut, c.vt, c.ue, c.ve},
-                   bump.data(), environment.data(), s.wholeView(), s.spans());
+                   slopes.data(), environment.data(), s.wholeView(), s.spans());
       for (int x = 0; x < width; ++x) {
         EXPECT_EQ(s.pixel(x, 0), expected) << "column " << x;
         EXPECT_EQ(s.depthAt(x, 0), 1000) << "column " << x;
@@ -114,7 +129,7 @@ TEST(BumpSpan, BlackPixelsWriteTheirDepthAndEqualDepthDoesNotDraw) {
     const int right = width - 1;  // columns 0 .. width - 2 drawn after clipping column -2, -1
     drawBumpSpan(0, {-2, 100, 10 * 256, 10 * 256, 50 * 256, 50 * 256},
                  {right, 100 + 50 * (right + 2), 10 * 256, 10 * 256, 50 * 256, 50 * 256},
-                 bump.data(), environment.data(), s.wholeView(), s.spans());
+                 slopesOf(bump).data(), environment.data(), s.wholeView(), s.spans());
     for (int x = 0; x < right; ++x) {
       if (x == 1) {
         EXPECT_FALSE(s.written(1, 0));
@@ -136,7 +151,7 @@ TEST(BumpSpan, CoordinateStepsRoundAndDepthStepsTruncate) {
   const std::vector<uint8_t> bump(kMapTexels, 9);
   Surface s(4, 1);
   drawBumpSpan(0, {0, 50, 0, 0, 300 * 256, 40 * 256}, {3, 40, 0, 0, 300 * 256 - 770, 40 * 256},
-               bump.data(), environment.data(), s.wholeView(), s.spans());
+               slopesOf(bump).data(), environment.data(), s.wholeView(), s.spans());
   const int columns[3] = {300, 298, 297};
   for (int x = 0; x < 3; ++x) {
     EXPECT_EQ(s.pixel(x, 0), environment[at(columns[x], 40)]) << "column " << x;
@@ -154,7 +169,8 @@ TEST(FillBump, EdgeCoordinatesAdvance255Of256) {
   const ScreenPoint v[3] = {{0, 0, 0, 0}, {8, 0, 0, 0}, {0, 8, 80, 0}};
   const MapCoord tex[3] = {{5, 0}, {5, 0}, {5, 8}};
   const MapCoord env[3] = {{40, 16}, {40, 16}, {40, 24}};
-  fillBumpTriangle(v, tex, env, s.wholeView(), bump.data(), environment.data(), s.spans());
+  fillBumpTriangle(v, tex, env, s.wholeView(), slopesOf(bump).data(), environment.data(),
+                   s.spans());
   for (int y = 0; y < 8; ++y) {
     const int row = 16 + ((255 * y) >> 8);
     EXPECT_EQ(s.pixel(0, y), environment[at(40, row)]) << "row " << y;
@@ -189,6 +205,7 @@ TEST(FillBump, VectorSpansMatchTheLiteralRulesInEveryBand) {
     // Slopes up to 40 either way: lookups near the map's border leave it, the others stay.
     for (uint8_t& h : bump) h = static_cast<uint8_t>(source.random() % 41);
     const BumpMaps maps{bump.data(), environment.data()};
+    const std::vector<uint32_t> slopes = slopesOf(bump);
     const ReferenceFill reference{
         {{256, false}, {256, true}, {256, true}, {256, true}, {256, true}}, bumpTexel, &maps};
     const RasterBand bands[] = {{0, 30, 0, 40}, {0, 15, 0, 40}, {15, 30, 0, 40}, {7, 9, 0, 40}};
@@ -215,7 +232,7 @@ TEST(FillBump, VectorSpansMatchTheLiteralRulesInEveryBand) {
           env[i] = {source.uniform(0, 510), source.uniform(0, 510)};
           r[i] = {v[i].x, v[i].y, {v[i].depth, tex[i].u, tex[i].v, env[i].u, env[i].v}};
         }
-        fillBumpTriangle(v, tex, env, band, bump.data(), environment.data(), drawn.spans());
+        fillBumpTriangle(v, tex, env, band, slopes.data(), environment.data(), drawn.spans());
         reference.triangle(r, band, expected);
       }
       ASSERT_EQ(drawn.view, expected.view) << "band " << band.top << ".." << band.bottom;
@@ -247,10 +264,11 @@ struct BumpScene {
       maps.environmentMap[i] = i * 40503u + 7;
       maps.bumpMap[i] = static_cast<uint8_t>((i * 2654435761u) >> 27);
     }
+    makeBumpSlopes(maps.bumpMap.data(), maps.bumpSlopes.data());
   }
   void draw(Surface& s, RasterBand band) const {
     const RasterScene scene{RenderMode::BumpMapping,  &mesh, points.data(), maps.textureImage.data(),
-                            maps.environmentMap.data(), maps.lightMap.data(), maps.bumpMap.data(),
+                            maps.environmentMap.data(), maps.lightMap.data(), maps.bumpSlopes.data(),
                             nullptr};
     rasterizeMesh(scene, {s.view.data(), s.depth.data(), s.width, s.height}, band);
   }
@@ -268,7 +286,7 @@ TEST(BumpMode, ReadsTexCoordsAndTheEnvCoordsOfTheNormals) {
   const ScreenPoint points[3] = {{2, 2, 10, 0}, {14, 4, 4, 0}, {6, 14, -2, 0}};
   const MapCoord tex[3] = {{5, 6}, {300, 7}, {40, 500}};
   const MapCoord env[3] = {{306, 102}, {510, 255}, {255, 510}};
-  fillBumpTriangle(points, tex, env, expected.wholeView(), scene.maps.bumpMap.data(),
+  fillBumpTriangle(points, tex, env, expected.wholeView(), scene.maps.bumpSlopes.data(),
                    scene.maps.environmentMap.data(), expected.spans());
   EXPECT_EQ(drawn.view, expected.view);
   EXPECT_EQ(drawn.depth, expected.depth);

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "maps/bump_map.h"
 #include "maps/map_set.h"
 #include "raster/raster_surface.h"
 #include "raster/rasterizer.h"
@@ -25,6 +26,13 @@ using testing::seedTrace;
 using testing::Surface;
 using testing::TriangleSource;
 
+// The slope table the fills read, made from the heights.
+std::vector<uint32_t> slopesOf(const std::vector<uint8_t>& heights) {
+  std::vector<uint32_t> slopes(kMapTexels);
+  makeBumpSlopes(heights.data(), slopes.data());
+  return slopes;
+}
+
 constexpr uint32_t at(int column, int row) { return static_cast<uint32_t>(row * 512 + column); }
 
 // The pixel rule written out: every byte k, byte 3 included, is (e byte k * t byte k) >> 8.
@@ -37,12 +45,12 @@ uint32_t modulated(uint32_t e, uint32_t t) {
 }
 
 // A span of the given width whose ends share their values: every pixel has the same ones.
-void drawFlatSpan(Surface& s, int width, Fixed8 z, const Fixed8 coords[6], const uint8_t* bump,
+void drawFlatSpan(Surface& s, int width, Fixed8 z, const Fixed8 coords[6], const uint32_t* slopes,
                   const uint32_t* environment, const uint32_t* texture) {
   const BumpTextureSpanEnd a{0, z, coords[0], coords[1], coords[2], coords[3], coords[4], coords[5]};
   BumpTextureSpanEnd b = a;
   b.x = width;
-  drawBumpTextureSpan(0, a, b, bump, environment, texture, s.wholeView(), s.spans());
+  drawBumpTextureSpan(0, a, b, slopes, environment, texture, s.wholeView(), s.spans());
 }
 
 TEST(BumpTextureSpan, MultipliesAllFourBytesOfBothTexels) {
@@ -66,7 +74,8 @@ TEST(BumpTextureSpan, MultipliesAllFourBytesOfBothTexels) {
     const std::vector<uint32_t> texture(kMapTexels, c.texture);
     for (int width : {1, 6}) {
       Surface s(8, 1);
-      drawFlatSpan(s, width, 1000, coords, bump.data(), environment.data(), texture.data());
+      drawFlatSpan(s, width, 1000, coords, slopesOf(bump).data(), environment.data(),
+                   texture.data());
       for (int x = 0; x < width; ++x) EXPECT_EQ(s.pixel(x, 0), c.pixel) << width << " " << x;
       EXPECT_FALSE(s.written(width, 0));
     }
@@ -115,7 +124,8 @@ TEST(BumpTextureSpan, BumpAndColourCoordinatesAddressTheirMapsApart) {
     for (int width : {1, 3, 4, 6}) {
       SCOPED_TRACE(width);
       Surface s(8, 1);
-      drawFlatSpan(s, width, -500, coords, bump.data(), environment.data(), texture.data());
+      drawFlatSpan(s, width, -500, coords, slopesOf(bump).data(), environment.data(),
+                   texture.data());
       for (int x = 0; x < width; ++x) {
         EXPECT_EQ(s.pixel(x, 0), expected) << "column " << x;
         EXPECT_EQ(s.depthAt(x, 0), -500) << "column " << x;
@@ -136,7 +146,7 @@ TEST(BumpTextureSpan, EveryStepRoundsAndEqualDepthDoesNotDraw) {
   Surface s(4, 1);
   s.setDepth(1, -257);
   drawBumpTextureSpan(0, {0, 0, 0, 0, 0, 0, 300 * 256, 5 * 256},
-                      {3, -770, 0, 0, 0, 0, 300 * 256 - 770, 5 * 256}, bump.data(),
+                      {3, -770, 0, 0, 0, 0, 300 * 256 - 770, 5 * 256}, slopesOf(bump).data(),
                       environment.data(), texture.data(), s.wholeView(), s.spans());
   EXPECT_EQ(s.depthAt(0, 0), 0);
   EXPECT_EQ(s.pixel(0, 0), modulated(0xFFFFFFFF, at(300, 5)));
@@ -160,7 +170,7 @@ TEST(FillBumpTexture, EdgesOfXDepthAndCoordinatesAdvance255Of256) {
   const MapCoord bumpCoords[3] = {{3, 3}, {3, 3}, {3, 3}};
   const MapCoord env[3] = {{100, 100}, {100, 100}, {100, 100}};
   const MapCoord colour[3] = {{5, 0}, {5, 0}, {5, 8}};
-  fillBumpTextureTriangle(v, bumpCoords, env, colour, s.wholeView(), bump.data(),
+  fillBumpTextureTriangle(v, bumpCoords, env, colour, s.wholeView(), slopesOf(bump).data(),
                           environment.data(), texture.data(), s.spans());
   EXPECT_FALSE(s.written(0, 0));
   EXPECT_FALSE(s.written(0, 1));
@@ -191,9 +201,9 @@ TEST(FillBumpTexture, FacesSharingAnEdgeMeetWithoutGapOrOverlap) {
   const ScreenPoint right[3] = {{0, 0, 5, 0}, {16, 0, 5, 0}, {16, 16, 5, 0}};
   const MapCoord leftColour[3] = {{1, 1}, {1, 1}, {1, 1}};
   const MapCoord rightColour[3] = {{2, 2}, {2, 2}, {2, 2}};
-  fillBumpTextureTriangle(left, flat, flat, leftColour, s.wholeView(), bump.data(),
+  fillBumpTextureTriangle(left, flat, flat, leftColour, s.wholeView(), slopesOf(bump).data(),
                           environment.data(), texture.data(), s.spans());
-  fillBumpTextureTriangle(right, flat, flat, rightColour, s.wholeView(), bump.data(),
+  fillBumpTextureTriangle(right, flat, flat, rightColour, s.wholeView(), slopesOf(bump).data(),
                           environment.data(), texture.data(), s.spans());
   const uint32_t leftPixel = modulated(0xFFFFFFFF, 0x00102030);
   const uint32_t rightPixel = modulated(0xFFFFFFFF, 0x00405060);
@@ -236,6 +246,7 @@ TEST(FillBumpTexture, VectorSpansMatchTheLiteralRulesInEveryBand) {
     // Slopes up to 40 either way: lookups near the map's border leave it, the others stay.
     for (uint8_t& h : bump) h = static_cast<uint8_t>(source.random() % 41);
     const ThreeMaps maps{bump.data(), environment.data(), texture.data()};
+    const std::vector<uint32_t> slopes = slopesOf(bump);
     ReferenceFill reference{{{256, true},
                              {256, true},
                              {256, true},
@@ -275,7 +286,7 @@ TEST(FillBumpTexture, VectorSpansMatchTheLiteralRulesInEveryBand) {
                   v[i].y,
                   {v[i].depth, tex[i].u, tex[i].v, env[i].u, env[i].v, colour[i].u, colour[i].v}};
         }
-        fillBumpTextureTriangle(v, tex, env, colour, band, bump.data(), environment.data(),
+        fillBumpTextureTriangle(v, tex, env, colour, band, slopes.data(), environment.data(),
                                 texture.data(), drawn.spans());
         reference.triangle(r, band, expected);
       }
@@ -309,12 +320,13 @@ struct BumpTextureScene {
       maps.textureImage[i] = i * 2654435761u;
       maps.bumpMap[i] = static_cast<uint8_t>((i * 2246822519u) >> 27);
     }
+    makeBumpSlopes(maps.bumpMap.data(), maps.bumpSlopes.data());
   }
   void draw(Surface& s, RasterBand band) const {
     const RasterScene scene{RenderMode::BumpTexture,      &mesh,
                             points.data(),                maps.textureImage.data(),
                             maps.environmentMap.data(),   maps.lightMap.data(),
-                            maps.bumpMap.data(),          nullptr};
+                            maps.bumpSlopes.data(),       nullptr};
     rasterizeMesh(scene, {s.view.data(), s.depth.data(), s.width, s.height}, band);
   }
 };
@@ -332,7 +344,7 @@ TEST(BumpTextureMode, ReadsTexCoordsTwiceAndTheEnvCoordsOfTheNormals) {
   const ScreenPoint points[3] = {{2, 2, 10, 0}, {14, 4, 4, 0}, {6, 14, -2, 0}};
   const MapCoord tex[3] = {{5, 6}, {300, 7}, {40, 500}};
   const MapCoord env[3] = {{306, 102}, {510, 255}, {255, 510}};
-  fillBumpTextureTriangle(points, tex, env, tex, expected.wholeView(), scene.maps.bumpMap.data(),
+  fillBumpTextureTriangle(points, tex, env, tex, expected.wholeView(), scene.maps.bumpSlopes.data(),
                           scene.maps.environmentMap.data(), scene.maps.textureImage.data(),
                           expected.spans());
   EXPECT_EQ(drawn.view, expected.view);

@@ -182,7 +182,7 @@ TEST(LitTextureMode, LightsEachVertexFromTheLightMapAtItsNormal) {
                           maps.textureImage.data(),
                           maps.environmentMap.data(),
                           maps.lightMap.data(),
-                          maps.bumpMap.data(),
+                          maps.bumpSlopes.data(),
                           nullptr};
   Surface drawn(16, 16), expected(16, 16);
   const RasterTarget target{drawn.view.data(), drawn.depth.data(), 16, 16};

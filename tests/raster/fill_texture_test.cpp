@@ -245,7 +245,7 @@ void drawInHalves(RenderMode mode, const Mesh& mesh, const MapSet& maps, Surface
                           maps.textureImage.data(),
                           maps.environmentMap.data(),
                           maps.lightMap.data(),
-                          maps.bumpMap.data(),
+                          maps.bumpSlopes.data(),
                           nullptr};
   const RasterTarget target{s.view.data(), s.depth.data(), s.width, s.height};
   for (int b = 0; b < 2; ++b)
