@@ -8,9 +8,9 @@
 // environment texel displaced by the bump map's slope (bumpedEnvironmentTexel, the slopes
 // read from the map's slope table), 0 where the displaced coordinates leave the map, and the
 // depth is written either way.
-// Spans of four or more pixels are tested and written four at a time, the width mod 4
-// pixels after the first group as a group that overlaps it (the same image: an overlapped
-// pixel holds its own candidate depth or a smaller one and fails again).
+// Spans of four or more pixels are tested and written four at a time, the last one to three
+// pixels as a group whose lanes past the span's end are left out; shorter spans go one pixel
+// at a time.
 
 #include "raster/fill_bump.h"
 
@@ -26,61 +26,68 @@
 namespace karvex {
 namespace {
 
-
 // Four pixels: their candidate depths and their four coordinates, one vector each.
 struct BumpGroup {
   Int32x4 z, ut, vt, ue, ve;
 };
 
-// In every lane whose candidate is less than the stored depth the pixel and the depth are
-// written; a group whose four lanes all fail writes nothing and reads no map.
+// In every lane of lanes (all ones or zero per lane) whose candidate is less than the stored
+// depth the pixel and the depth are written; a group whose four lanes all fail writes
+// nothing and reads no map.
 [[gnu::always_inline]] inline void bumpGroupOfFour(uint32_t* view, DepthEntry* depth,
-                                                   const BumpGroup& g, const uint32_t* bumpSlopes,
+                                                   const BumpGroup& g, Int32x4 lanes,
+                                                   const uint32_t* bumpSlopes,
                                                    const uint32_t* environmentMap) {
-  const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
+  const Int32x4 pass = _mm_and_si128(lanes, depthLess4(g.z, loadIntegerDepth4(depth)));
   const int passing = laneBits4(pass);
   if (passing == 0) return;
   const Int32x4 pixels = bumpedEnvironment4(g.ut, g.vt, g.ue, g.ve, bumpSlopes, environmentMap);
   storeWhereDepthPasses(view, depth, pixels, g.z, pass, passing);
 }
 
-inline BumpGroup advancedGroup(const BumpGroup& g, Fixed8 dz, const Int32x4& multiple) {
-  return {add4(g.z, splat4(dz)), add4(g.ut, broadcastLane4<0>(multiple)),
-          add4(g.vt, broadcastLane4<1>(multiple)), add4(g.ue, broadcastLane4<2>(multiple)),
-          add4(g.ve, broadcastLane4<3>(multiple))};
-}
-
-// The groups of a span of count >= 4 pixels from view and depth on, whose first pixel has
-// the coordinates coords and the depth z, stepped per pixel by step and dz: the group at 0,
-// then groups at count mod 4, + 4, .. up to count - 4. A group at count mod 4 overlaps the
-// first one: an overlapped pixel holds its own candidate depth or a smaller one and fails
-// again, so the image is the same. Kept out of line, with the span's values passed in
+// The count >= 4 pixels of a span from view and depth on, whose first pixel has the
+// coordinates coords and the depth z, stepped per pixel by step and dz; room pixels of the
+// row lie from view on. Groups of four, then the last one to three as a group whose lanes
+// past the span's end are left out (every lane of a group is in the row, and in this band:
+// its pixels are read and written back unchanged), or one at a time where such a group would
+// pass the row's end. Lanes past the span's end look up maps at coordinates beyond it, which
+// the lookups wrap or leave black. Kept out of line, with the span's values passed in
 // registers, so that the row walk keeps its edges in registers around it.
 [[gnu::noinline]] void bumpGroups(uint32_t* view, DepthEntry* depth, Int32x4 coords,
-                                  Int32x4 step, Fixed8 z, Fixed8 dz, int32_t count,
+                                  Int32x4 step, Fixed8 z, Fixed8 dz, int32_t count, int32_t room,
                                   const uint32_t* bumpSlopes, const uint32_t* environmentMap) {
   // Each coordinate in its own vector of four pixels.
   const PixelRamps ramps = pixelRamps4(coords, step);
   BumpGroup g{ramp4(z, dz), ramps.ramp[0], ramps.ramp[1], ramps.ramp[2], ramps.ramp[3]};
-  bumpGroupOfFour(view, depth, g, bumpSlopes, environmentMap);
-  int32_t left = count - 4;
-  const int32_t odd = count & 3;
-  if (odd != 0) {
-    g = advancedGroup(g, odd * dz, ramps.multiple[odd - 1]);
-    view += odd;
-    depth += odd;
-    left -= odd;
-    bumpGroupOfFour(view, depth, g, bumpSlopes, environmentMap);
+  const Int32x4 fourZ = splat4(4 * dz);
+  const Int32x4 four = ramps.multiple[3];
+  const Int32x4 fourUt = broadcastLane4<0>(four), fourVt = broadcastLane4<1>(four);
+  const Int32x4 fourUe = broadcastLane4<2>(four), fourVe = broadcastLane4<3>(four);
+  const Int32x4 whole = splat4(-1);
+  int32_t x = 0;
+  const int32_t groupsEnd = count - 3;
+  for (; x < groupsEnd; x += 4) {
+    bumpGroupOfFour(view + x, depth + x, g, whole, bumpSlopes, environmentMap);
+    g = {add4(g.z, fourZ), add4(g.ut, fourUt), add4(g.vt, fourVt), add4(g.ue, fourUe),
+         add4(g.ve, fourVe)};
   }
-  const BumpGroup four = advancedGroup(BumpGroup{splat4(0), splat4(0), splat4(0), splat4(0),
-                                                 splat4(0)},
-                                       4 * dz, ramps.multiple[3]);
-  for (; left > 0; left -= 4) {
-    view += 4;
-    depth += 4;
-    g = {add4(g.z, four.z), add4(g.ut, four.ut), add4(g.vt, four.vt), add4(g.ue, four.ue),
-         add4(g.ve, four.ve)};
-    bumpGroupOfFour(view, depth, g, bumpSlopes, environmentMap);
+  const int32_t n = count - x;
+  if (n == 0) return;
+  if (x + 4 <= room) {
+    bumpGroupOfFour(view + x, depth + x, g, firstLaneMask4(n), bumpSlopes, environmentMap);
+    return;
+  }
+  // The last pixels of the row, one at a time: lane k of each vector is pixel k's.
+  alignas(16) int32_t zs[4];
+  alignas(16) uint32_t pixels[4];
+  store4(zs, g.z);
+  store4(reinterpret_cast<int32_t*>(pixels),
+         bumpedEnvironment4(g.ut, g.vt, g.ue, g.ve, bumpSlopes, environmentMap));
+  for (int k = 0; k < n; ++k) {
+    if (zs[k] < depth[x + k].integer()) {
+      view[x + k] = pixels[k];
+      depth[x + k] = integerDepthEntry(zs[k]);
+    }
   }
 }
 
@@ -93,27 +100,25 @@ inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEn
                           const uint32_t* environmentMap, int width) {
   CoordSpan span;
   if (!clippedCoordSpan(a, b, width, span)) return;
-  const Fixed8 dz = span.dz;
-  const Int32x4 step = span.step;
-  Int32x4 coords = span.coords;
-  Fixed8 z = span.z;
-  int32_t count = span.count;
-  uint32_t* view = viewRow + span.left;
-  DepthEntry* depth = depthRow + span.left;
-  if (count < 4) {
-    for (; count > 0; --count, ++view, ++depth) {
+  if (span.count < 4) {
+    Int32x4 coords = span.coords;
+    Fixed8 z = span.z;
+    uint32_t* view = viewRow + span.left;
+    DepthEntry* depth = depthRow + span.left;
+    for (int32_t count = span.count; count > 0; --count, ++view, ++depth) {
       if (z < depth->integer()) {
         *view = bumpedEnvironmentTexel(firstLane(coords), int32Lane<1>(coords),
                                        int32Lane<2>(coords), int32Lane<3>(coords), bumpSlopes,
                                        environmentMap);
         *depth = integerDepthEntry(z);
       }
-      coords = add4(coords, step);
-      z += dz;
+      coords = add4(coords, span.step);
+      z += span.dz;
     }
     return;
   }
-  bumpGroups(view, depth, coords, step, z, dz, count, bumpSlopes, environmentMap);
+  bumpGroups(viewRow + span.left, depthRow + span.left, span.coords, span.step, span.z, span.dz,
+             span.count, width - span.left, bumpSlopes, environmentMap);
 }
 
 // Rows of one part of the triangle, between two edges that are already at rows.from.

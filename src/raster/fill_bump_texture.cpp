@@ -7,9 +7,9 @@
 // passes, each of the four pixel bytes becomes (environment byte * texture byte) >> 8, with
 // the environment texel displaced by the bump map's slope (bumpedEnvironmentTexel, 0 where
 // the displaced coordinates leave the map), and the depth is written either way.
-// Spans of four or more pixels are tested and written four at a time, the width mod 4
-// pixels after the first group as a group that overlaps it (the same image: an overlapped
-// pixel holds its own candidate depth or a smaller one and fails again).
+// Spans of four or more pixels are tested and written four at a time, the last one to three
+// pixels as a group whose lanes past the span's end are left out; shorter spans go one pixel
+// at a time.
 
 #include "raster/fill_bump_texture.h"
 
@@ -101,19 +101,14 @@ inline Int32x4 modulateBytes4(Int32x4 e, Int32x4 t) {
   return _mm_packus_epi16(low, high);
 }
 
-// In every lane whose candidate is less than the stored depth the pixel and the depth are
-// written; a group whose four lanes all fail writes nothing and reads no map. shared: the
-// colour coordinates are the bump coordinates (uc = ut, vc = vt in every lane), so the
-// texture texel is the one at the bump map index.
+// The pixels of a group: in each of the four bytes, (environment byte * texture byte) >> 8.
+// shared: the colour coordinates are the bump coordinates (uc = ut, vc = vt in every lane),
+// so the texture texel is the one at the bump map index.
 template <bool shared>
-[[gnu::always_inline]] inline void bumpTextureGroupOfFour(uint32_t* view, DepthEntry* depth,
-                                                          const BumpTextureGroup& g,
-                                                          const uint32_t* bumpSlopes,
-                                                          const uint32_t* environmentMap,
-                                                          const uint32_t* texture) {
-  const Int32x4 pass = depthLess4(g.z, loadIntegerDepth4(depth));
-  const int passing = laneBits4(pass);
-  if (passing == 0) return;
+[[gnu::always_inline]] inline Int32x4 bumpTexturePixels4(const BumpTextureGroup& g,
+                                                         const uint32_t* bumpSlopes,
+                                                         const uint32_t* environmentMap,
+                                                         const uint32_t* texture) {
   Int32x4 e, t;
   if constexpr (shared) {
     const Int32x4 texel = bumpTexel4(g.ut, g.vt);
@@ -123,7 +118,25 @@ template <bool shared>
     e = bumpedEnvironment4(g.ut, g.vt, g.ue, g.ve, bumpSlopes, environmentMap);
     t = texels4(texture, wrappedTexelIndex4(g.uc, g.vc));
   }
-  storeWhereDepthPasses(view, depth, modulateBytes4(e, t), g.z, pass, passing);
+  return modulateBytes4(e, t);
+}
+
+// In every lane of lanes (all ones or zero per lane) whose candidate is less than the stored
+// depth the pixel and the depth are written; a group whose four lanes all fail writes
+// nothing and reads no map. shared: as for bumpTexturePixels4.
+template <bool shared>
+[[gnu::always_inline]] inline void bumpTextureGroupOfFour(uint32_t* view, DepthEntry* depth,
+                                                          const BumpTextureGroup& g,
+                                                          Int32x4 lanes,
+                                                          const uint32_t* bumpSlopes,
+                                                          const uint32_t* environmentMap,
+                                                          const uint32_t* texture) {
+  const Int32x4 pass = _mm_and_si128(lanes, depthLess4(g.z, loadIntegerDepth4(depth)));
+  const int passing = laneBits4(pass);
+  if (passing == 0) return;
+  storeWhereDepthPasses(view, depth,
+                        bumpTexturePixels4<shared>(g, bumpSlopes, environmentMap, texture), g.z,
+                        pass, passing);
 }
 
 // The values of g advanced by m pixels: c and r the advances of the two lane groups.
@@ -134,17 +147,18 @@ inline BumpTextureGroup advancedGroup(const BumpTextureGroup& g, Int32x4 c, Int3
           add4(g.vc, broadcastLane4<3>(r))};
 }
 
-// The groups of a span of count >= 4 pixels from view and depth on, whose first pixel has
-// the lanes coords and rest, stepped per pixel by step and restStep: the group at 0, then
-// groups at count mod 4, + 4, .. up to count - 4. A group at count mod 4 overlaps the first
-// one: an overlapped pixel holds its own candidate depth or a smaller one and fails again,
-// so the image is the same. Kept out of line, with the span's values passed in registers,
-// so that the row walk keeps its edges in registers around it. shared: as for
-// bumpTextureGroupOfFour.
+// The count >= 4 pixels of a span from view and depth on, whose first pixel has the lanes
+// coords and rest, stepped per pixel by step and restStep; room pixels of the row lie from
+// view on. Groups of four, then the last one to three as a group whose lanes past the span's
+// end are left out (every lane of a group is in the row, and in this band: its pixels are
+// read and written back unchanged), or one at a time where such a group would pass the row's
+// end. Lanes past the span's end look up maps at coordinates beyond it, which the lookups
+// wrap or leave black. Kept out of line, with the span's values passed in registers, so that
+// the row walk keeps its edges in registers around it. shared: as for bumpTexturePixels4.
 template <bool shared>
 [[gnu::noinline]] void bumpTextureGroups(uint32_t* view, DepthEntry* depth, Int32x4 coords,
                                          Int32x4 step, Int32x4 rest, Int32x4 restStep,
-                                         int32_t count, const uint32_t* bumpSlopes,
+                                         int32_t count, int32_t room, const uint32_t* bumpSlopes,
                                          const uint32_t* environmentMap,
                                          const uint32_t* texture) {
   // Each value in its own vector of four pixels (the x lane's ramp is not used).
@@ -153,22 +167,33 @@ template <bool shared>
   BumpTextureGroup g{restRamps.ramp[1],  coordRamps.ramp[0], coordRamps.ramp[1],
                      coordRamps.ramp[2], coordRamps.ramp[3], restRamps.ramp[2],
                      restRamps.ramp[3]};
-  bumpTextureGroupOfFour<shared>(view, depth, g, bumpSlopes, environmentMap, texture);
-  int32_t left = count - 4;
-  const int32_t odd = count & 3;
-  if (odd != 0) {
-    g = advancedGroup(g, coordRamps.multiple[odd - 1], restRamps.multiple[odd - 1]);
-    view += odd;
-    depth += odd;
-    left -= odd;
-    bumpTextureGroupOfFour<shared>(view, depth, g, bumpSlopes, environmentMap, texture);
-  }
   const Int32x4 coordFour = coordRamps.multiple[3], restFour = restRamps.multiple[3];
-  for (; left > 0; left -= 4) {
-    view += 4;
-    depth += 4;
+  const Int32x4 whole = splat4(-1);
+  int32_t x = 0;
+  const int32_t groupsEnd = count - 3;
+  for (; x < groupsEnd; x += 4) {
+    bumpTextureGroupOfFour<shared>(view + x, depth + x, g, whole, bumpSlopes, environmentMap,
+                                   texture);
     g = advancedGroup(g, coordFour, restFour);
-    bumpTextureGroupOfFour<shared>(view, depth, g, bumpSlopes, environmentMap, texture);
+  }
+  const int32_t n = count - x;
+  if (n == 0) return;
+  if (x + 4 <= room) {
+    bumpTextureGroupOfFour<shared>(view + x, depth + x, g, firstLaneMask4(n), bumpSlopes,
+                                   environmentMap, texture);
+    return;
+  }
+  // The last pixels of the row, one at a time: lane k of each vector is pixel k's.
+  alignas(16) int32_t zs[4];
+  alignas(16) uint32_t pixels[4];
+  store4(zs, g.z);
+  store4(reinterpret_cast<int32_t*>(pixels),
+         bumpTexturePixels4<shared>(g, bumpSlopes, environmentMap, texture));
+  for (int k = 0; k < n; ++k) {
+    if (zs[k] < depth[x + k].integer()) {
+      view[x + k] = pixels[k];
+      depth[x + k] = integerDepthEntry(zs[k]);
+    }
   }
 }
 
@@ -219,8 +244,8 @@ inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const 
     }
     return;
   }
-  bumpTextureGroups<shared>(view, depth, coords, step, rest, restStep, count, bumpSlopes,
-                            environmentMap, texture);
+  bumpTextureGroups<shared>(view, depth, coords, step, rest, restStep, count, width - xl,
+                            bumpSlopes, environmentMap, texture);
 }
 
 // Rows of one part of the triangle, between two edges that are already at rows.from.

@@ -101,17 +101,22 @@ TEST(BumpSpan, SlopesMoveTheEnvironmentLookupAndLeavingTheMapIsBlack) {
     EXPECT_EQ(testing::referenceBumpedEnvironment(c.ut, c.vt, c.ue, c.ve, bump.data(),
                                                   environment.data()),
               expected);
-    // One pixel and three go one at a time; four and six in groups (the last one overlapping).
+    // One pixel and three go one at a time; four and six in groups, the last two as a masked
+    // group in a row of 8 and one at a time where the span ends the row.
     for (int width : {1, 3, 4, 6}) {
-      SCOPED_TRACE(width);
-      Surface s(8, 1);
-      drawBumpSpan(0, {0, 1000, c.ut, c.vt, c.ue, c.ve}, {width, 1000, c.ut, c.vt, c.ue, c.ve},
-                   slopes.data(), environment.data(), s.wholeView(), s.spans());
-      for (int x = 0; x < width; ++x) {
-        EXPECT_EQ(s.pixel(x, 0), expected) << "column " << x;
-        EXPECT_EQ(s.depthAt(x, 0), 1000) << "column " << x;
+      for (int rowWidth : {8, width}) {
+        SCOPED_TRACE(::testing::Message() << width << " of " << rowWidth);
+        Surface s(rowWidth, 1);
+        drawBumpSpan(0, {0, 1000, c.ut, c.vt, c.ue, c.ve}, {width, 1000, c.ut, c.vt, c.ue, c.ve},
+                     slopes.data(), environment.data(), s.wholeView(), s.spans());
+        for (int x = 0; x < width; ++x) {
+          EXPECT_EQ(s.pixel(x, 0), expected) << "column " << x;
+          EXPECT_EQ(s.depthAt(x, 0), 1000) << "column " << x;
+        }
+        if (width < rowWidth) {
+          EXPECT_FALSE(s.written(width, 0));
+        }
       }
-      EXPECT_FALSE(s.written(width, 0));
     }
   }
 }

@@ -121,16 +121,22 @@ TEST(BumpTextureSpan, BumpAndColourCoordinatesAddressTheirMapsApart) {
     const uint32_t expected =
         c.column < 0 ? 0 : modulated(environment[at(c.column, c.row)], texture[c.texel]);
     const Fixed8 coords[6] = {c.ut, c.vt, c.ue, c.ve, c.uc, c.vc};
+    const std::vector<uint32_t> slopes = slopesOf(bump);
+    // The last two of six as a masked group in a row of 8, one at a time where the span ends
+    // the row.
     for (int width : {1, 3, 4, 6}) {
-      SCOPED_TRACE(width);
-      Surface s(8, 1);
-      drawFlatSpan(s, width, -500, coords, slopesOf(bump).data(), environment.data(),
-                   texture.data());
-      for (int x = 0; x < width; ++x) {
-        EXPECT_EQ(s.pixel(x, 0), expected) << "column " << x;
-        EXPECT_EQ(s.depthAt(x, 0), -500) << "column " << x;
+      for (int rowWidth : {8, width}) {
+        SCOPED_TRACE(::testing::Message() << width << " of " << rowWidth);
+        Surface s(rowWidth, 1);
+        drawFlatSpan(s, width, -500, coords, slopes.data(), environment.data(), texture.data());
+        for (int x = 0; x < width; ++x) {
+          EXPECT_EQ(s.pixel(x, 0), expected) << "column " << x;
+          EXPECT_EQ(s.depthAt(x, 0), -500) << "column " << x;
+        }
+        if (width < rowWidth) {
+          EXPECT_FALSE(s.written(width, 0));
+        }
       }
-      EXPECT_FALSE(s.written(width, 0));
     }
   }
 }
