@@ -58,6 +58,23 @@ inline void maskedStoreIntegerDepth4(DepthEntry* p, Int32x4 depth, Int32x4 mask)
   maskedStoreIntegerDepth4(depth, z, pass);
 }
 
+// The first n (0..4) pixels of a group one at a time, where a group would pass the row's
+// end: pixel k gets lane k of pixels and its depth lane k of z where that is less than the
+// stored integer depth.
+inline void storeFirstLanesWhereDepthPasses(uint32_t* view, DepthEntry* depth, Int32x4 pixels,
+                                            Int32x4 z, int32_t n) {
+  alignas(16) int32_t zs[4];
+  alignas(16) uint32_t colours[4];
+  store4(zs, z);
+  store4(colours, pixels);
+  for (int32_t k = 0; k < n; ++k) {
+    if (zs[k] < depth[k].integer()) {
+      view[k] = colours[k];
+      depth[k] = integerDepthEntry(zs[k]);
+    }
+  }
+}
+
 inline Float4 loadFloatDepth4(const DepthEntry* p) {
   return _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }

@@ -183,18 +183,9 @@ template <bool shared>
                                    environmentMap, texture);
     return;
   }
-  // The last pixels of the row, one at a time: lane k of each vector is pixel k's.
-  alignas(16) int32_t zs[4];
-  alignas(16) uint32_t pixels[4];
-  store4(zs, g.z);
-  store4(reinterpret_cast<int32_t*>(pixels),
-         bumpTexturePixels4<shared>(g, bumpSlopes, environmentMap, texture));
-  for (int k = 0; k < n; ++k) {
-    if (zs[k] < depth[x + k].integer()) {
-      view[x + k] = pixels[k];
-      depth[x + k] = integerDepthEntry(zs[k]);
-    }
-  }
+  // The last pixels of the row, one at a time.
+  const Int32x4 pixels = bumpTexturePixels4<shared>(g, bumpSlopes, environmentMap, texture);
+  storeFirstLanesWhereDepthPasses(view + x, depth + x, pixels, g.z, n);
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.

@@ -183,19 +183,10 @@ inline void groupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4, Int32x4 c
     groupOfFour(view, depth, z4, colour, steps, inSpan);
     return;
   }
-  // The last pixels of the row, the same strict test one at a time: lane k of each vector is
-  // pixel k's.
-  alignas(16) int32_t z[4];
-  alignas(16) uint32_t pixels[4];
-  store4(z, z4);
-  store4(pixels, packPixels4(colour, add4(colour, steps.times[0]), add4(colour, steps.times[1]),
-                             add4(colour, steps.times[2])));
-  for (int k = 0; k < n; ++k) {
-    if (z[k] < depth[k].integer()) {
-      depth[k] = integerDepthEntry(z[k]);
-      view[k] = pixels[k];
-    }
-  }
+  // The last pixels of the row, the same strict test one at a time.
+  const Int32x4 pixels = packPixels4(colour, add4(colour, steps.times[0]),
+                                     add4(colour, steps.times[1]), add4(colour, steps.times[2]));
+  storeFirstLanesWhereDepthPasses(view, depth, pixels, z4, n);
 }
 
 // The edge's x in whole pixels, from its value in whole units.
