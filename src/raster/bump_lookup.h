@@ -69,16 +69,15 @@ inline uint32_t bumpedEnvironmentTexel(Fixed8 ut, Fixed8 vt, Fixed8 ue, Fixed8 v
 
 // Four interpolants at four consecutive pixels, from the first pixel's values c (one
 // interpolant a lane) and their per-pixel steps d: ramp[k] holds interpolant k at the pixels
-// 0..3 (c_k + j * d_k in lane j, wrapping), and multiple[m - 1] is m * d, the advance of all
-// four by m = 1..4 pixels.
+// 0..3 (c_k + j * d_k in lane j, wrapping), and four is 4 * d, the advance of all four from
+// one group to the next.
 struct PixelRamps {
   Int32x4 ramp[4];
-  Int32x4 multiple[4];
+  Int32x4 four;
 };
 inline PixelRamps pixelRamps4(Int32x4 c, Int32x4 d) {
   const LaneRamps r = laneRamps4(c, d);
-  const Int32x4 d2 = add4(d, d);
-  return {{r.ramp[0], r.ramp[1], r.ramp[2], r.ramp[3]}, {d, d2, add4(d2, d), add4(d2, d2)}};
+  return {{r.ramp[0], r.ramp[1], r.ramp[2], r.ramp[3]}, _mm_slli_epi32(d, 2)};
 }
 
 // Lane k of v in every lane.

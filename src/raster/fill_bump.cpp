@@ -60,7 +60,7 @@ struct BumpGroup {
   const PixelRamps ramps = pixelRamps4(coords, step);
   BumpGroup g{ramp4(z, dz), ramps.ramp[0], ramps.ramp[1], ramps.ramp[2], ramps.ramp[3]};
   const Int32x4 fourZ = splat4(4 * dz);
-  const Int32x4 four = ramps.multiple[3];
+  const Int32x4 four = ramps.four;
   const Int32x4 fourUt = broadcastLane4<0>(four), fourVt = broadcastLane4<1>(four);
   const Int32x4 fourUe = broadcastLane4<2>(four), fourVe = broadcastLane4<3>(four);
   const Int32x4 whole = splat4(-1);

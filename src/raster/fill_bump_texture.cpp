@@ -167,7 +167,7 @@ template <bool shared>
   BumpTextureGroup g{restRamps.ramp[1],  coordRamps.ramp[0], coordRamps.ramp[1],
                      coordRamps.ramp[2], coordRamps.ramp[3], restRamps.ramp[2],
                      restRamps.ramp[3]};
-  const Int32x4 coordFour = coordRamps.multiple[3], restFour = restRamps.multiple[3];
+  const Int32x4 coordFour = coordRamps.four, restFour = restRamps.four;
   const Int32x4 whole = splat4(-1);
   int32_t x = 0;
   const int32_t groupsEnd = count - 3;
