@@ -5,6 +5,7 @@
 //   frame_bench --benchmark_filter=RenderFrame
 //   frame_bench --benchmark_filter=DepthPeelingLayers
 //   frame_bench --benchmark_filter=OneThread   (the bands one after another on one thread)
+//   frame_bench --benchmark_filter=UpperBand   (the fill alone: one band of one frame)
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,9 @@
 #include "maps/random.h"
 #include "maps/textures.h"
 #include "mesh/mesh.h"
+#include "panel/plot.h"
+#include "raster/rasterizer.h"
+#include "raster/render_modes.h"
 #include "shell/platform/posix_worker_threads.h"
 
 namespace karvex {
@@ -166,6 +170,55 @@ BENCHMARK(RenderFrameOneThread)
     ->Args({18, 150, 200})
     ->Args({20, 40, 50})
     ->Args({20, 150, 200})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The faces of one frame drawn into the upper band of a split mode on the benchmark's own
+// thread, the band's pixels and depth cleared outside the timing: the fill's own cost,
+// without clears, the copy, other threads or the split between bands. The frame stays the
+// same, so successive runs compare code, not rotations.
+void RasterizeUpperBand(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  BenchFrame bench(makeTorus(static_cast<uint32_t>(state.range(1)),
+                             static_cast<uint32_t>(state.range(2))),
+                   mode);
+  renderFrame(bench.frame);  // the geometry, rounded screen points and per-vertex colours
+  const RenderModeInfo& info = renderModeInfo(static_cast<RenderMode>(mode));
+  ViewSurfaces& surfaces = bench.surfaces;
+  const RasterScene scene{static_cast<RenderMode>(mode),     &bench.mesh,
+                          surfaces.screenPoints.data(),      bench.maps.textureImage.data(),
+                          bench.maps.environmentMap.data(),  bench.maps.lightMap.data(),
+                          bench.maps.bumpSlopes.data(),      &bench.lights,
+                          surfaces.spotColours.data()};
+  const RasterTarget target{surfaces.viewBuffer.data(), surfaces.depthBuffer.data(),
+                            kViewWidth, kViewHeight};
+  const RasterBand band = bandOf(info.layout, 0, kViewWidth, kViewHeight);
+  const uint32_t bandPixels = static_cast<uint32_t>(band.bottom - band.top) * kViewWidth;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fillWords(surfaces.viewBuffer.data(), bandPixels, 0);
+    fillWords(surfaces.depthBuffer.data(), bandPixels * info.depthEntriesPerPixel,
+              info.depthClear);
+    state.ResumeTiming();
+    rasterizeMesh(scene, target, band);
+    benchmark::DoNotOptimize(surfaces.viewBuffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["faces"] = bench.mesh.faceCount;
+}
+
+BENCHMARK(RasterizeUpperBand)
+    ->ArgNames({"mode", "rings", "segments"})
+    ->Args({2, 40, 50})
+    ->Args({3, 40, 50})
+    ->Args({4, 40, 50})
+    ->Args({4, 150, 200})
+    ->Args({6, 40, 50})
+    ->Args({7, 40, 50})
+    ->Args({7, 150, 200})
+    ->Args({8, 40, 50})
+    ->Args({8, 150, 200})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
