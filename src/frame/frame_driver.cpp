@@ -32,10 +32,12 @@ struct RasterJob {
   RasterScene scene;
   RasterTarget target;
   BandLayout layout;
-  bool clearView;          // the band's pixels are cleared to 0 before it is drawn
-  bool clearDepth;         // the band's depth entries are cleared to depthClear first
-  DepthEntry depthClear;
+  // Before it is drawn, the band's pixels in viewClear are cleared to 0 and its depth entries
+  // in depthClear to depthFar (both empty when the mode does not clear in bands).
+  ViewArea viewClear, depthClear;
+  DepthEntry depthFar;
   uint32_t depthEntriesPerPixel;
+  bool clearsView;  // the view is cleared, not faded (the shadow mode's bands clear it whole)
   // Mode 0: each band marks its rows of the shadow mask from the shadow points, then writes
   // its clears, its rows of the backdrop from this texture and its darkened marked pixels in
   // one pass; null in the other modes.
@@ -58,24 +60,62 @@ void streamFillGroups(DepthEntry* destination, uint32_t count, DepthEntry value)
   for (uint32_t i = 0; i < count; ++i) _mm_stream_si128(group + i, four);
 }
 
-// Clears the pixels and the depth entries of one band (every entry of each pixel). Four
-// depth entries a pixel (24 MB at 1520 x 980, more than the caches keep) are streamed.
-void clearBand(const RasterTarget& target, RasterBand band, bool view, bool depth,
-               DepthEntry depthClear, uint32_t depthEntriesPerPixel) {
-  const ptrdiff_t stride = target.width;
-  const uint32_t columns = static_cast<uint32_t>(band.right - band.left);
-  const bool streamed = depthEntriesPerPixel == 4;
-  for (int y = band.top; y < band.bottom; ++y) {
-    const ptrdiff_t start = y * stride + band.left;
-    if (view) fillWords(target.viewBuffer + start, columns, 0);
-    if (depth && streamed) {
-      streamFillGroups(target.depthBuffer + start * 4, columns, depthClear);
-    } else if (depth) {
-      fillWords(target.depthBuffer + start * depthEntriesPerPixel, columns * depthEntriesPerPixel,
-                depthClear);
-    }
+// The part of area that lies in band.
+ViewArea areaInBand(const ViewArea& area, RasterBand band) {
+  return {std::max<int32_t>(area.top, band.top), std::min<int32_t>(area.bottom, band.bottom),
+          std::max<int32_t>(area.left, band.left), std::min<int32_t>(area.right, band.right)};
+}
+
+// Clears the pixels of view (width a row) in the area to 0.
+void clearViewArea(uint32_t* view, int width, const ViewArea& area) {
+  if (isEmpty(area)) return;
+  const uint32_t columns = static_cast<uint32_t>(area.right - area.left);
+  if (columns == static_cast<uint32_t>(width)) {
+    fillWords(view + area.top * width, columns * static_cast<uint32_t>(area.bottom - area.top), 0);
+    return;
   }
-  if (depth && streamed) _mm_sfence();
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    fillWords(view + y * width + area.left, columns, 0);
+  }
+}
+
+// Clears every depth entry of each pixel in the area (entries a pixel, width pixels a row) to
+// value. Four entries a pixel (24 MB at 1520 x 980, more than the caches keep) are streamed.
+void clearDepthArea(DepthEntry* depth, int width, const ViewArea& area, uint32_t entries,
+                    DepthEntry value) {
+  if (isEmpty(area)) return;
+  const uint32_t columns = static_cast<uint32_t>(area.right - area.left);
+  const ptrdiff_t stride = width;
+  if (entries == 4) {
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+      streamFillGroups(depth + (y * stride + area.left) * 4, columns, value);
+    }
+    _mm_sfence();
+    return;
+  }
+  if (columns == static_cast<uint32_t>(width)) {
+    fillWords(depth + area.top * stride * entries,
+              columns * static_cast<uint32_t>(area.bottom - area.top) * entries, value);
+    return;
+  }
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    fillWords(depth + (y * stride + area.left) * entries, columns * entries, value);
+  }
+}
+
+// The columns and rows count rounded screen points span (both ends included) inside the
+// view; empty without points.
+ViewArea screenPointArea(const ScreenPoint* points, uint32_t count, int width, int height) {
+  if (count == 0) return ViewArea{};
+  int32_t left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+  for (uint32_t i = 1; i < count; ++i) {
+    left = std::min<int32_t>(left, points[i].x);
+    right = std::max<int32_t>(right, points[i].x);
+    top = std::min<int32_t>(top, points[i].y);
+    bottom = std::max<int32_t>(bottom, points[i].y);
+  }
+  return {std::max(top, 0), std::min(bottom + 1, height), std::max(left, 0),
+          std::min(right + 1, width)};
 }
 
 void rasterWorker(void* context, int index) {
@@ -85,10 +125,12 @@ void rasterWorker(void* context, int index) {
     // The backdrop pass writes every pixel of the band once, its clears included (this mode
     // always clears in its bands).
     drawShadowsInBand(*job.scene.mesh, job.shadowPoints, job.backdropTexture, job.shadowMask,
-                      job.target, band, BandClears{job.clearView, job.depthClear});
+                      job.target, band, BandClears{job.clearsView, job.depthFar});
   } else {
-    clearBand(job.target, band, job.clearView, job.clearDepth, job.depthClear,
-              job.depthEntriesPerPixel);
+    const int width = job.target.width;
+    clearViewArea(job.target.viewBuffer, width, areaInBand(job.viewClear, band));
+    clearDepthArea(job.target.depthBuffer, width, areaInBand(job.depthClear, band),
+                   job.depthEntriesPerPixel, job.depthFar);
   }
   rasterizeMesh(job.scene, job.target, band);
 }
@@ -111,6 +153,7 @@ void runPrePass(PrePass pass, const RasterScene& scene, const RasterTarget& targ
 }  // namespace
 
 MarkerTarget viewMarkerTarget(ViewSurfaces& surfaces) {
+  surfaces.viewArea = wholeViewArea(surfaces.width, surfaces.height);  // markers go anywhere
   MarkerTarget target;
   target.viewBuffer = surfaces.viewBuffer.data();
   target.map.bytes = reinterpret_cast<unsigned char*>(surfaces.pickMap.data());
@@ -138,20 +181,27 @@ void renderFrame(FrameContext& frame) {
   const RenderMode renderMode = renderModeOf(controls);
   const RenderModeInfo& mode = renderModeInfo(renderMode);
   const MergePlacement merge = frame.merge != nullptr ? *frame.merge : MergePlacement{};
-  const uint32_t pixels = static_cast<uint32_t>(surfaces.width) * surfaces.height;
   const bool bandClears = mode.clears == ClearSite::InBands;
 
   // Background and depth. The view is cleared to 0 unless "mot. blur" is "on": then the
   // previous image is faded here, before every pass, in every mode, and band workers clear
   // only their depth. The depth gets the far value of the mode's depth format in every entry
-  // the mode uses. Modes that clear in their bands do it on their raster workers.
-  // This thread clears the whole view: the passes that follow run here too and find the
+  // the mode uses. Only what the last frame left otherwise is cleared: its view area, and
+  // its depth area when it left the same far value in as many entries a pixel (the whole
+  // depth buffer otherwise). Modes that clear in their bands do it on their raster workers;
+  // this thread clears for the main-thread modes: their passes run here too and find the
   // buffers in this core's caches (cleared on other cores, a main-thread mode draws slower).
   const bool clearView = controls.option(kMotionBlur) == option::kOff;
+  const ViewArea wholeView = wholeViewArea(surfaces.width, surfaces.height);
+  const ViewArea viewClear = clearView ? surfaces.viewArea : ViewArea{};
+  const bool depthKnown = surfaces.depthEntries == mode.depthEntriesPerPixel &&
+                          surfaces.depthFar == mode.depthClear;
+  const ViewArea depthClear = depthKnown ? surfaces.depthArea : wholeView;
   if (!clearView) fadeView(surfaces.viewBuffer.data(), surfaces.width, surfaces.height);
   if (!bandClears) {
-    if (clearView) fillWords(surfaces.viewBuffer.data(), pixels, 0);
-    fillWords(surfaces.depthBuffer.data(), pixels * mode.depthEntriesPerPixel, mode.depthClear);
+    clearViewArea(surfaces.viewBuffer.data(), surfaces.width, viewClear);
+    clearDepthArea(surfaces.depthBuffer.data(), surfaces.width, depthClear,
+                   mode.depthEntriesPerPixel, mode.depthClear);
   }
 
   // Geometry: screenVertices relative to the view centre, viewNormals.
@@ -173,10 +223,16 @@ void renderFrame(FrameContext& frame) {
   if (frame.drag != nullptr) applyDragFeedback(mesh, *frame.drag);
   finishProjection(view, mesh, merge);
 
-  // Screen points, rounded once for every face and band that reads them.
+  // Screen points, rounded once for every face and band that reads them. In the modes that
+  // say so, the faces stay inside the columns and rows these points span.
+  ViewArea drawn = wholeView;
   if (mode.roundsVertices) {
     const uint32_t count = std::min<uint32_t>(mesh.vertexCount, surfaces.screenPoints.size());
     roundScreenPoints(mesh.screenVertices.data(), count, surfaces.screenPoints.data());
+    if (mode.insideVertexBounds) {
+      drawn = screenPointArea(surfaces.screenPoints.data(), count, surfaces.width,
+                              surfaces.height);
+    }
   }
 
   // Mode 0's vertex colours, once per vertex for the faces of every band.
@@ -202,19 +258,31 @@ void renderFrame(FrameContext& frame) {
   // Rasterization: one worker per band of a split layout (runWorkers returns when all have
   // ended), or this thread over the whole view. A mode without a draw entry starts workers
   // only when they clear.
-  RasterJob job{scene,      target,          mode.layout, clearView && bandClears,
-                bandClears, mode.depthClear, mode.depthEntriesPerPixel};
+  RasterJob job{scene,
+                target,
+                mode.layout,
+                bandClears ? viewClear : ViewArea{},
+                bandClears ? depthClear : ViewArea{},
+                mode.depthClear,
+                mode.depthEntriesPerPixel,
+                clearView};
   if (mode.prePass == PrePass::ShadowBackdrop) {
     job.backdropTexture = frame.maps->textureImage.data();
     job.shadowMask = surfaces.shadowMask.data();
     job.shadowPoints = surfaces.shadowPoints.data();
   }
-  const bool wholeView = mode.layout == BandLayout::WholeView;
-  const bool workersNeeded = !wholeView && (mode.draw != nullptr || bandClears);
+  const bool onMainThread = mode.layout == BandLayout::WholeView;
+  const bool workersNeeded = !onMainThread && (mode.draw != nullptr || bandClears);
   frame.workers->runWorkers(workersNeeded ? bandCount(mode.layout) : 0, rasterWorker, &job);
-  if (wholeView) {
+  if (onMainThread) {
     rasterizeMesh(job.scene, job.target, bandOf(mode.layout, 0, surfaces.width, surfaces.height));
   }
+
+  // What this frame leaves for the next one to clear: a faded view keeps what it held.
+  surfaces.viewArea = clearView ? drawn : wholeView;
+  surfaces.depthArea = drawn;
+  surfaces.depthFar = mode.depthClear;
+  surfaces.depthEntries = mode.depthEntriesPerPixel;
 
   // The overlays: the teaset control net, the triangulation area with its handles, then the
   // outline of the current profile segment of a generated object.
@@ -235,6 +303,7 @@ void renderFrame(FrameContext& frame) {
   }
   const uint8_t object = controls.option(kCurrentObject);
   if (isGeneratedObject(object)) {
+    surfaces.viewArea = wholeView;
     drawSegmentOutline(mesh, currentSegmentVertices(object, frame.currentSegment),
                        surfaces.viewBuffer.data(), surfaces.width, surfaces.height);
   }

@@ -2,11 +2,19 @@
 
 #include "frame/surfaces.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "mesh/mesh.h"
 
 namespace karvex {
+
+ViewArea areaCovering(const ViewArea& a, const ViewArea& b) {
+  if (isEmpty(a)) return b;
+  if (isEmpty(b)) return a;
+  return {std::min(a.top, b.top), std::max(a.bottom, b.bottom), std::min(a.left, b.left),
+          std::max(a.right, b.right)};
+}
 
 void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height) {
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -22,6 +30,11 @@ void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height) {
   surfaces.screenPoints = ZeroedArray<ScreenPoint>(kMaxMeshElements + kVertexSlack);
   surfaces.shadowPoints = ZeroedArray<ShadowPoint>(kMaxMeshElements + kVertexSlack);
   surfaces.spotColours = ZeroedArray<uint32_t>(kMaxMeshElements + kVertexSlack);
+  // The first frame clears everything: the depth is not yet any mode's far value.
+  surfaces.viewArea = wholeViewArea(width, height);
+  surfaces.depthArea = wholeViewArea(width, height);
+  surfaces.depthFar = DepthEntry{};
+  surfaces.depthEntries = 0;
 }
 
 }  // namespace karvex

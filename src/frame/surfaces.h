@@ -11,6 +11,21 @@
 
 namespace karvex {
 
+// A rectangle of view pixels: rows top <= y < bottom, columns left <= x < right. Empty when
+// either range is.
+struct ViewArea {
+  int32_t top = 0, bottom = 0, left = 0, right = 0;
+};
+
+inline bool isEmpty(const ViewArea& a) { return a.top >= a.bottom || a.left >= a.right; }
+inline ViewArea wholeViewArea(int width, int height) { return {0, height, 0, width}; }
+inline bool operator==(const ViewArea& a, const ViewArea& b) {
+  return a.top == b.top && a.bottom == b.bottom && a.left == b.left && a.right == b.right;
+}
+
+// The smallest rectangle that holds both (an empty one adds nothing).
+ViewArea areaCovering(const ViewArea& a, const ViewArea& b);
+
 struct ViewSurfaces {
   int width = 0, height = 0;
   ZeroedArray<uint32_t> viewBuffer;         // width * height pixels
@@ -23,6 +38,15 @@ struct ViewSurfaces {
   ZeroedArray<ScreenPoint> screenPoints;    // one per vertex of the largest mesh, per frame
   ZeroedArray<ShadowPoint> shadowPoints;    // likewise, the shadow mode's shadow of each vertex
   ZeroedArray<uint32_t> spotColours;        // likewise, its spot-light colour of each vertex
+
+  // What the last frame left: every view pixel outside viewArea is 0, and outside depthArea
+  // the first depthEntries entries of every pixel hold depthFar (nothing is known of the
+  // depth while depthEntries is 0). The next frame clears only these areas, then records
+  // where it drew. Whatever else writes the view widens viewArea to the whole view
+  // (viewMarkerTarget does, for everything that draws markers or overlays).
+  ViewArea viewArea, depthArea;
+  DepthEntry depthFar{};
+  uint32_t depthEntries = 0;
 };
 
 // Sizes every surface for a width by height view (width a multiple of 4, height even),

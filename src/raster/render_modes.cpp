@@ -34,28 +34,28 @@ constexpr ClearSite kFirst = ClearSite::BeforePasses;
 constexpr ClearSite kBand = ClearSite::InBands;
 
 constexpr RenderModeInfo kModes[kRenderModeCount] = {
-    // name                                   depth   far       n  bands   clears  pre-pass                     rounds draw
-    {"Shadow + spot light                 ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::ShadowBackdrop,    true,  drawSpotLitFaces},
-    {"Flat Shading                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawFlatShadedFaces},
-    {"Gouraud Shading                     ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawGouraudShadedFaces},
-    {"Spherical Environment Mapping       ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawEnvironmentMappedFaces},
-    {"Bump Mapping                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawBumpMappedFaces},
-    {"Texture Maping                      ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawTextureMappedFaces},
-    {"Gouraud Shading and Texture Mapping ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawLitTextureFaces},
-    {"Double Texture Mapping              ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawEnvTextureFaces},
-    {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  drawBumpTextureFaces},
-    {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  drawGouraudShadedLines},
-    {"Flat Shading with Float zBuffer     ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  drawFlatFloatDepthFaces},
-    {"Textured Line - Env. Mapping        ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  drawEnvironmentMappedLines},
-    {"Textured Line                       ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  drawTextureMappedLines},
-    {"Simple line without z coord. interp.", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  drawSimpleLines},
-    {"Nodes of object                     ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, drawVertexNodes},
-    {"Real Phongs Shading                 ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawPhongFaces},
-    {"Tex. with bilinear filtering + Phong", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawBilinearPhongFaces},
-    {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawGlassOverNearestDepths},
-    {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  drawGlassTextureOverNearestDepths},
-    {"Weighted transparency               ", kFloat, kFloatFar, 4, kQuads,  kBand,  PrePass::None,              true,  drawWeightedOverFourNearestDepths},
-    {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  depthPeelWorker},
+    // name                                   depth   far       n  bands   clears  pre-pass                     rounds inside draw
+    {"Shadow + spot light                 ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::ShadowBackdrop,    true,  false, drawSpotLitFaces},
+    {"Flat Shading                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawFlatShadedFaces},
+    {"Gouraud Shading                     ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawGouraudShadedFaces},
+    {"Spherical Environment Mapping       ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawEnvironmentMappedFaces},
+    {"Bump Mapping                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawBumpMappedFaces},
+    {"Texture Maping                      ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawTextureMappedFaces},
+    {"Gouraud Shading and Texture Mapping ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawLitTextureFaces},
+    {"Double Texture Mapping              ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawEnvTextureFaces},
+    {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawBumpTextureFaces},
+    {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  true,  drawGouraudShadedLines},
+    {"Flat Shading with Float zBuffer     ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  true,  drawFlatFloatDepthFaces},
+    {"Textured Line - Env. Mapping        ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  true,  drawEnvironmentMappedLines},
+    {"Textured Line                       ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  true,  drawTextureMappedLines},
+    {"Simple line without z coord. interp.", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  true,  drawSimpleLines},
+    {"Nodes of object                     ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, false, drawVertexNodes},
+    {"Real Phongs Shading                 ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  drawPhongFaces},
+    {"Tex. with bilinear filtering + Phong", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  drawBilinearPhongFaces},
+    {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  drawGlassOverNearestDepths},
+    {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  drawGlassTextureOverNearestDepths},
+    {"Weighted transparency               ", kFloat, kFloatFar, 4, kQuads,  kBand,  PrePass::None,              true,  true,  drawWeightedOverFourNearestDepths},
+    {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  depthPeelWorker},
 };
 
 constexpr bool nameIsPadded(const char* name) {
@@ -66,9 +66,9 @@ constexpr bool nameIsPadded(const char* name) {
 
 // The rows agree with themselves: names are padded to their length, the far value matches
 // the depth format, and only split modes without a main-thread pass that writes the view or
-// the depth clear in their bands (every depth entry of each of their pixels). The shadow
-// mode's main-thread pass only marks the shadow mask; its bands draw the rest after their
-// clears.
+// the depth clear in their bands (every depth entry of each of their pixels), and only modes
+// that round their screen points keep inside their bounds. The shadow mode's main-thread pass
+// only marks the shadow mask; its bands draw the rest after their clears.
 constexpr bool tableIsConsistent() {
   for (const RenderModeInfo& m : kModes) {
     if (!nameIsPadded(m.name)) return false;
@@ -77,6 +77,7 @@ constexpr bool tableIsConsistent() {
     const bool writesBeforeBands =
         m.prePass != PrePass::None && m.prePass != PrePass::ShadowBackdrop;
     if (m.clears == kBand && (m.layout == kWhole || writesBeforeBands)) return false;
+    if (m.insideVertexBounds && !m.roundsVertices) return false;  // the bounds of rounded points
   }
   return true;
 }

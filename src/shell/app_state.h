@@ -52,6 +52,12 @@ struct ShellState {
   bool pipeZoomKept = false;
   float zoomBeforePipe = 0, zoomAfterPipe = 0;
 
+  // The view area (ViewSurfaces::viewArea) of the frame shown last: outside it and the area
+  // of the next frame, the client framebuffer already shows the next view. Nothing is known
+  // until the first view is shown.
+  bool viewShown = false;
+  ViewArea shownViewArea;
+
   // Each open dialog remembers its own last file.
   std::string objectDialogName;
   std::string textureDialogName;

@@ -1,5 +1,7 @@
 // The main loop: one complete frame per pass, then at most one window message.
 
+#include <algorithm>
+
 #include "frame/frame_driver.h"
 #include "frame/path_editor.h"
 #include "panel/plot.h"
@@ -22,6 +24,32 @@ void showModeCaption(const Program& program, Platform& platform) {
 }
 
 namespace {
+
+// Shows the view: only the part where this frame or the one shown before may have left
+// pixels other than 0 (outside both, the client framebuffer already holds the 0 of this
+// view), the whole view the first time.
+void showView(Program& program, Platform& platform) {
+  ShellState& shell = program.shell;
+  const ViewSurfaces& surfaces = program.surfaces;
+  const ViewArea whole = wholeViewArea(surfaces.width, surfaces.height);
+  ViewArea changed =
+      shell.viewShown ? areaCovering(surfaces.viewArea, shell.shownViewArea) : whole;
+  // Whole 64-byte lines of the client rows (16 pixels; the view starts at client column 0):
+  // the copy streams its stores, and a part of a line streamed costs the memory a read.
+  changed.left &= ~15;
+  changed.right = std::min((changed.right + 15) & ~15, surfaces.width);
+  shell.viewShown = true;
+  shell.shownViewArea = surfaces.viewArea;
+  if (changed == whole) {
+    platform.showBitmap(surfaces.viewBuffer.data(), surfaces.width, surfaces.height, 0,
+                        kCaptionHeight, surfaces.width, surfaces.height);
+  } else if (!isEmpty(changed)) {
+    const uint32_t* first = surfaces.viewBuffer.data() + changed.top * surfaces.width;
+    platform.showBitmapPart(first + changed.left, surfaces.width, changed.right - changed.left,
+                            changed.bottom - changed.top, changed.left,
+                            kCaptionHeight + changed.top);
+  }
+}
 
 // The mesh in the current render mode, then the edit markers over it with their entries in
 // the pick map.
@@ -71,8 +99,7 @@ bool runLoopPass(Program& program, Platform& platform, int& exitCode) {
   advanceRotation(program.view, controls, program.customRotation);
 
   // Show the view, the panel, the curve editor of a generated object and the mode name.
-  platform.showBitmap(program.surfaces.viewBuffer.data(), shell.viewWidth, shell.viewHeight, 0,
-                      kCaptionHeight, shell.viewWidth, shell.viewHeight);
+  showView(program, platform);
   platform.showBitmap(program.panelBitmap.data(), kPanelWidth, kPanelHeight,
                       shell.screenWidth - kPanelWidth, 0, kPanelWidth, kPanelHeight);
   if (isGeneratedObject(controls.option(kCurrentObject))) {

@@ -383,6 +383,48 @@ TEST(RenderFrame, DragFeedbackAndMergedPlacementReachTheScreenVertices) {
 // Depth peeling rebuilds its counts, lists and store every frame: a frame drawn over the
 // buffers of a different frame (another mesh, another turn, an uncovered view) is the frame
 // drawn on fresh surfaces.
+// A frame clears only what the frame before it left (its view area, and its depth area when
+// that frame used the same far value and entries a pixel). The frames must be those of
+// frames that clear everything, in every mode, across mode changes, motion blur, and a mesh
+// that turns, shrinks, grows and moves half out of the view.
+TEST(RenderFrame, ClearingWhatTheFrameBeforeLeftGivesTheFramesOfWholeClears) {
+  FrameState tracked(randomTriangles(11, 30)), whole(randomTriangles(11, 30));
+  RecordingWorkers workers;
+  const float zoom = tracked.view.zoom;
+  const int32_t centreX = tracked.view.viewCentreX;
+  struct Placement {
+    float zoom;
+    int32_t shift;  // of the view centre, in pixels
+  };
+  const Placement placements[] = {{1.0f, 0}, {0.3f, 0}, {0.6f, 20}, {1.4f, -10}, {0.5f, -30}};
+  const uint32_t pixels = kWidth * kHeight;
+  int step = 0;
+  for (int m = 0; m < kRenderModeCount; ++m) {
+    const RenderModeInfo& mode = renderModeInfo(static_cast<RenderMode>(m));
+    for (const Placement& p : placements) {
+      SCOPED_TRACE(::testing::Message() << "mode " << m << " step " << step);
+      const uint8_t blur = step % 9 == 4 ? option::kOn : option::kOff;
+      for (FrameState* state : {&tracked, &whole}) {
+        state->setMode(m);
+        state->view.zoom = zoom * p.zoom;
+        state->view.viewCentreX = centreX + p.shift;
+        state->view.rotationStepY = 7 * step;
+        state->controls.button(kMotionBlur).currentOption = blur;
+      }
+      whole.surfaces.viewArea = wholeViewArea(kWidth, kHeight);
+      whole.surfaces.depthEntries = 0;
+      tracked.render(workers);
+      whole.render(workers);
+      ASSERT_EQ(asVector(tracked.surfaces.viewBuffer), asVector(whole.surfaces.viewBuffer));
+      const uint32_t entries = pixels * mode.depthEntriesPerPixel;
+      ASSERT_TRUE(std::equal(tracked.surfaces.depthBuffer.begin(),
+                             tracked.surfaces.depthBuffer.begin() + entries,
+                             whole.surfaces.depthBuffer.begin()));
+      ++step;
+    }
+  }
+}
+
 TEST(RenderFrame, DepthPeelingFramesKeepNothingOfTheFrameBefore) {
   struct Before {
     const char* what;

@@ -89,6 +89,37 @@ TEST(ClientFramebuffer, LargeCopiesSplitBetweenTwoWorkersGiveTheSameClient) {
   }
 }
 
+TEST(ClientFramebuffer, PartCopyTakesItsRowsAtTheSourceStride) {
+  // The part of a 900 x 640 view at (left, top), width x height, into a client whose view
+  // starts at row 30: each client pixel gets the view pixel below it, nothing else changes.
+  // The large part is split between the workers, the small one is not.
+  constexpr int kClientWidth = 1000, kClientHeight = 700, kViewWidth = 900, kViewHeight = 640;
+  struct PartCase {
+    const char* what;
+    int left, top, width, height;
+  };
+  const PartCase cases[] = {{"large, split", 48, 10, 800, 600}, {"small", 5, 7, 13, 4}};
+  std::vector<uint32_t> view(static_cast<size_t>(kViewWidth) * kViewHeight);
+  for (size_t k = 0; k < view.size(); ++k) view[k] = static_cast<uint32_t>(k * 2246822519u + 1);
+  PosixWorkerThreads workers;
+  for (const PartCase& c : cases) {
+    std::vector<uint32_t> got(kClientWidth * kClientHeight, kUntouched);
+    copyBitmapPartToClient(workers, {got.data(), kClientWidth, kClientHeight},
+                           view.data() + c.top * kViewWidth + c.left, kViewWidth, c.width,
+                           c.height, c.left, 30 + c.top);
+    uint32_t wrong = 0;
+    for (int y = 0; y < kClientHeight; ++y) {
+      for (int x = 0; x < kClientWidth; ++x) {
+        const bool inPart = x >= c.left && x < c.left + c.width && y >= 30 + c.top &&
+                            y < 30 + c.top + c.height;
+        const uint32_t want = inPart ? view[(y - 30) * kViewWidth + x] : kUntouched;
+        wrong += got[y * kClientWidth + x] != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << c.what;
+  }
+}
+
 TEST(ClientFramebuffer, NoClientCopiesNothing) {
   const uint32_t pixel = 7;
   copyBitmapToClient({nullptr, 0, 0}, &pixel, 1, 1, 0, 0, 1, 1);  // must not touch memory

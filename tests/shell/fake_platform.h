@@ -44,6 +44,13 @@ class FakePlatform final : public Platform {
     copyBitmapToClient({client.data(), clientWidth, clientHeight}, pixels, width, height, x, y,
                        destWidth, destHeight);
   }
+  void showBitmapPart(const uint32_t* pixels, int stride, int width, int height, int x,
+                      int y) override {
+    for (int row = 0; row < height; ++row) {
+      copyBitmapToClient({client.data(), clientWidth, clientHeight}, pixels + row * stride, width,
+                         1, x, y + row, width, 1);
+    }
+  }
   void present() override {}
   bool takeMessage(WindowMessage& message) override {
     if (messages.empty()) return false;

@@ -32,9 +32,11 @@ void copyRowStreamed(uint32_t* target, const uint32_t* source, size_t count) {
   for (; k < count; ++k) target[k] = source[k];
 }
 
-// The copy restricted to the client rows firstRow <= row < endRow.
-void copyClientRows(ClientPixels client, const uint32_t* pixels, int width, int height, int x,
-                    int y, int destWidth, int destHeight, int64_t firstRow, int64_t endRow) {
+// The copy restricted to the client rows firstRow <= row < endRow; the source rows lie stride
+// pixels apart.
+void copyClientRows(ClientPixels client, const uint32_t* pixels, int64_t stride, int width,
+                    int height, int x, int y, int destWidth, int destHeight, int64_t firstRow,
+                    int64_t endRow) {
   if (client.pixels == nullptr || width <= 0 || height <= 0 || destWidth <= 0 ||
       destHeight <= 0) {
     return;
@@ -58,7 +60,7 @@ void copyClientRows(ClientPixels client, const uint32_t* pixels, int width, int 
 
   for (int64_t row = top; row < bottom; ++row) {
     const int64_t sourceRow = (row - y) * height / destHeight;
-    const uint32_t* source = pixels + sourceRow * width;
+    const uint32_t* source = pixels + sourceRow * stride;
     uint32_t* target = client.pixels + row * client.width + left;
     if (!stretchedAcross) {
       copyRowStreamed(target, source + firstColumn, columns);
@@ -82,32 +84,43 @@ void copyClientRows(ClientPixels client, const uint32_t* pixels, int width, int 
 struct BandCopy {
   ClientPixels client;
   const uint32_t* pixels;
-  int width, height, x, y, destWidth, destHeight;
+  int stride, width, height, x, y, destWidth, destHeight;
 };
 
 void copyBand(void* context, int index) {
   const BandCopy& c = *static_cast<const BandCopy*>(context);
   const int64_t middle = std::clamp<int64_t>(int64_t{c.y} + c.destHeight / 2, 0, c.client.height);
-  copyClientRows(c.client, c.pixels, c.width, c.height, c.x, c.y, c.destWidth, c.destHeight,
-                 index == 0 ? 0 : middle, index == 0 ? middle : c.client.height);
+  copyClientRows(c.client, c.pixels, c.stride, c.width, c.height, c.x, c.y, c.destWidth,
+                 c.destHeight, index == 0 ? 0 : middle, index == 0 ? middle : c.client.height);
+}
+
+// The copy, on two workers from kSplitPixels destination pixels on.
+void copySplit(WorkerThreads& workers, BandCopy copy) {
+  constexpr int64_t kSplitPixels = 1 << 18;
+  if (int64_t{copy.destWidth} * copy.destHeight < kSplitPixels) {
+    copyClientRows(copy.client, copy.pixels, copy.stride, copy.width, copy.height, copy.x,
+                   copy.y, copy.destWidth, copy.destHeight, 0, copy.client.height);
+    return;
+  }
+  workers.runWorkers(2, copyBand, &copy);
 }
 
 }  // namespace
 
 void copyBitmapToClient(ClientPixels client, const uint32_t* pixels, int width, int height,
                         int x, int y, int destWidth, int destHeight) {
-  copyClientRows(client, pixels, width, height, x, y, destWidth, destHeight, 0, client.height);
+  copyClientRows(client, pixels, width, width, height, x, y, destWidth, destHeight, 0,
+                 client.height);
 }
 
 void copyBitmapToClient(WorkerThreads& workers, ClientPixels client, const uint32_t* pixels,
                         int width, int height, int x, int y, int destWidth, int destHeight) {
-  constexpr int64_t kSplitPixels = 1 << 18;
-  if (int64_t{destWidth} * destHeight < kSplitPixels) {
-    copyBitmapToClient(client, pixels, width, height, x, y, destWidth, destHeight);
-    return;
-  }
-  BandCopy copy{client, pixels, width, height, x, y, destWidth, destHeight};
-  workers.runWorkers(2, copyBand, &copy);
+  copySplit(workers, {client, pixels, width, width, height, x, y, destWidth, destHeight});
+}
+
+void copyBitmapPartToClient(WorkerThreads& workers, ClientPixels client, const uint32_t* pixels,
+                            int stride, int width, int height, int x, int y) {
+  copySplit(workers, {client, pixels, stride, width, height, x, y, width, height});
 }
 
 }  // namespace karvex

@@ -28,4 +28,9 @@ void copyBitmapToClient(ClientPixels client, const uint32_t* pixels, int width, 
 void copyBitmapToClient(WorkerThreads& workers, ClientPixels client, const uint32_t* pixels,
                         int width, int height, int x, int y, int destWidth, int destHeight);
 
+// The width x height part of a bitmap whose rows lie stride pixels apart, from its first
+// pixel at pixels, into client at (x, y), unstretched; split as the copy above.
+void copyBitmapPartToClient(WorkerThreads& workers, ClientPixels client, const uint32_t* pixels,
+                            int stride, int width, int height, int x, int y);
+
 }  // namespace karvex

@@ -46,6 +46,11 @@ class Platform {
   // source size. Pixels outside the client area are dropped.
   virtual void showBitmap(const uint32_t* pixels, int width, int height, int x, int y,
                           int destWidth, int destHeight) = 0;
+  // Copies the width x height part of such a bitmap whose rows lie stride pixels apart, from
+  // its first pixel at pixels, into the client framebuffer at (x, y), unstretched: the part
+  // of the view that changed since it was last shown.
+  virtual void showBitmapPart(const uint32_t* pixels, int stride, int width, int height, int x,
+                              int y) = 0;
   // Puts the client framebuffer on screen (once per main-loop pass).
   virtual void present() = 0;
 

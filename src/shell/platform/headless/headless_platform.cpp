@@ -76,6 +76,13 @@ void HeadlessPlatform::showBitmap(const uint32_t* pixels, int width, int height,
                      height, x, y, destWidth, destHeight);
 }
 
+void HeadlessPlatform::showBitmapPart(const uint32_t* pixels, int stride, int width, int height,
+                                      int x, int y) {
+  if (!windowOpen_ || width <= 0 || height <= 0) return;
+  copyBitmapPartToClient(workers_, {client_.data(), clientWidth_, clientHeight_}, pixels, stride,
+                         width, height, x, y);
+}
+
 void HeadlessPlatform::present() { ++presentCount_; }
 
 void HeadlessPlatform::runOutputActions() {

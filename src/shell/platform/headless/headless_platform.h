@@ -38,6 +38,8 @@ class HeadlessPlatform final : public Platform {
   void destroyWindow() override;
   void showBitmap(const uint32_t* pixels, int width, int height, int x, int y, int destWidth,
                   int destHeight) override;
+  void showBitmapPart(const uint32_t* pixels, int stride, int width, int height, int x,
+                      int y) override;
   void present() override;
   bool takeMessage(WindowMessage& message) override;
   void postQuit(int exitCode) override;

@@ -179,6 +179,14 @@ class SdlPlatform final : public Platform {
                        pixels, width, height, x, y, destWidth, destHeight);
   }
 
+  void showBitmapPart(const uint32_t* pixels, int stride, int width, int height, int x,
+                      int y) override {
+    if (state_.window == nullptr) return;
+    copyBitmapPartToClient(state_.workers,
+                           {state_.client.data(), state_.clientWidth, state_.clientHeight}, pixels,
+                           stride, width, height, x, y);
+  }
+
   void present() override {
     if (state_.window == nullptr) return;
     SDL_UpdateTexture(state_.texture, nullptr, state_.client.data(),
