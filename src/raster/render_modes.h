@@ -70,8 +70,9 @@ struct RenderModeInfo {
   ClearSite clears;
   PrePass prePass;
   bool roundsVertices;  // the draw entry reads RasterScene::screenPoints
-  // Every pixel and depth entry the mode writes lies in the columns and rows its rounded
-  // screen points span, both ends included (false: it may write anywhere in its bands).
+  // Every pixel and depth entry the mode writes lies in the rows its rounded screen points
+  // span, both ends included, and near their columns (false: it may write anywhere in its
+  // bands); the frame driver's screenPointArea gives the bound.
   bool insideVertexBounds;
   DrawEntry draw;       // null while the mode's filler is not part of the program: draws nothing
 };

@@ -55,9 +55,9 @@ struct FrameState {
   MapSet maps;
   ViewSurfaces surfaces;
 
-  explicit FrameState(Mesh m) : mesh(std::move(m)) {
-    initViewState(view, kWidth, kHeight);
-    allocateViewSurfaces(surfaces, kWidth, kHeight);
+  explicit FrameState(Mesh m, int width = kWidth, int height = kHeight) : mesh(std::move(m)) {
+    initViewState(view, width, height);
+    allocateViewSurfaces(surfaces, width, height);
     // A light map whose texels all differ, so every face colour shows which texel it read.
     for (uint32_t i = 0; i < maps.lightMap.size(); ++i) maps.lightMap[i] = i * 2654435761u;
     // The texture and the environment map likewise, each its own way.
@@ -421,6 +421,59 @@ TEST(RenderFrame, ClearingWhatTheFrameBeforeLeftGivesTheFramesOfWholeClears) {
                              tracked.surfaces.depthBuffer.begin() + entries,
                              whole.surfaces.depthBuffer.begin()));
       ++step;
+    }
+  }
+}
+
+// Every mode that keeps to its screen points' bounds leaves nothing outside the areas the
+// frame records: view pixels there are 0 and depth entries the far value. The faces are
+// narrow and reach far above and below a tall view, so their steep edges are walked over
+// many rows before they enter it.
+TEST(RenderFrame, FacesStayInsideTheAreasTheFrameRecords) {
+  constexpr int kTallWidth = 256, kTallHeight = 1024;
+  std::mt19937 rng(5);
+  std::vector<Vector3f> points;
+  std::vector<FaceIndices> faces;
+  for (uint16_t f = 0; f < 40; ++f) {
+    for (int k = 0; k < 3; ++k) {
+      points.push_back({karvex::testing::randomFloat(rng, -0.1f, 0.1f),
+                        karvex::testing::randomFloat(rng, -60, 60),
+                        karvex::testing::randomFloat(rng, -0.1f, 0.1f)});
+    }
+    faces.push_back({static_cast<uint16_t>(3 * f), static_cast<uint16_t>(3 * f + 1),
+                     static_cast<uint16_t>(3 * f + 2)});
+  }
+  Mesh mesh = makeMesh(points, faces);
+  refreshMesh(mesh, TexMapping::PlanarXY);
+  FrameState state(std::move(mesh), kTallWidth, kTallHeight);
+  RecordingWorkers workers;
+  const uint32_t pixels = kTallWidth * kTallHeight;
+  for (int m = 0; m < kRenderModeCount; ++m) {
+    const RenderModeInfo& mode = renderModeInfo(static_cast<RenderMode>(m));
+    if (!mode.insideVertexBounds) continue;
+    state.setMode(m);
+    for (int step = 0; step < 4; ++step) {
+      SCOPED_TRACE(::testing::Message() << "mode " << m << " step " << step);
+      state.view.rotationStepY = 9 * step;
+      state.render(workers);
+      const ViewSurfaces& s = state.surfaces;
+      ASSERT_EQ(s.depthEntries, mode.depthEntriesPerPixel);
+      uint32_t outsideView = 0, outsideDepth = 0;
+      for (uint32_t i = 0; i < pixels; ++i) {
+        const int32_t x = static_cast<int32_t>(i % kTallWidth), y = static_cast<int32_t>(i / kTallWidth);
+        const auto inside = [&](const ViewArea& a) {
+          return y >= a.top && y < a.bottom && x >= a.left && x < a.right;
+        };
+        if (!inside(s.viewArea)) outsideView += s.viewBuffer[i] != 0;
+        if (!inside(s.depthArea)) {
+          for (uint32_t e = 0; e < s.depthEntries; ++e) {
+            outsideDepth += s.depthBuffer[i * s.depthEntries + e] != mode.depthClear;
+          }
+        }
+      }
+      EXPECT_EQ(outsideView, 0u);
+      EXPECT_EQ(outsideDepth, 0u);
+      EXPECT_LT(s.viewArea.right - s.viewArea.left, kTallWidth);  // the bound is narrower
     }
   }
 }
