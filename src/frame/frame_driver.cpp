@@ -66,41 +66,43 @@ ViewArea areaInBand(const ViewArea& area, RasterBand band) {
           std::max<int32_t>(area.left, band.left), std::min<int32_t>(area.right, band.right)};
 }
 
-// Clears the pixels of view (width a row) in the area to 0.
-void clearViewArea(uint32_t* view, int width, const ViewArea& area) {
+// Writes value into the entries words of every pixel in the area of a buffer of width pixels
+// a row; an area of whole rows is one run.
+template <typename Word>
+void fillArea(Word* buffer, int width, const ViewArea& area, uint32_t entries, Word value) {
   if (isEmpty(area)) return;
+  const ptrdiff_t stride = width;
   const uint32_t columns = static_cast<uint32_t>(area.right - area.left);
   if (columns == static_cast<uint32_t>(width)) {
-    fillWords(view + area.top * width, columns * static_cast<uint32_t>(area.bottom - area.top), 0);
+    fillWords(buffer + area.top * stride * entries,
+              columns * static_cast<uint32_t>(area.bottom - area.top) * entries, value);
     return;
   }
   for (int32_t y = area.top; y < area.bottom; ++y) {
-    fillWords(view + y * width + area.left, columns, 0);
+    fillWords(buffer + (y * stride + area.left) * entries, columns * entries, value);
   }
+}
+
+// Clears the pixels of view (width a row) in the area to 0.
+void clearViewArea(uint32_t* view, int width, const ViewArea& area) {
+  fillArea(view, width, area, 1, 0u);
 }
 
 // Clears every depth entry of each pixel in the area (entries a pixel, width pixels a row) to
 // value. Four entries a pixel (24 MB at 1520 x 980, more than the caches keep) are streamed.
 void clearDepthArea(DepthEntry* depth, int width, const ViewArea& area, uint32_t entries,
                     DepthEntry value) {
+  if (entries != 4) {
+    fillArea(depth, width, area, entries, value);
+    return;
+  }
   if (isEmpty(area)) return;
-  const uint32_t columns = static_cast<uint32_t>(area.right - area.left);
   const ptrdiff_t stride = width;
-  if (entries == 4) {
-    for (int32_t y = area.top; y < area.bottom; ++y) {
-      streamFillGroups(depth + (y * stride + area.left) * 4, columns, value);
-    }
-    _mm_sfence();
-    return;
-  }
-  if (columns == static_cast<uint32_t>(width)) {
-    fillWords(depth + area.top * stride * entries,
-              columns * static_cast<uint32_t>(area.bottom - area.top) * entries, value);
-    return;
-  }
+  const uint32_t columns = static_cast<uint32_t>(area.right - area.left);
   for (int32_t y = area.top; y < area.bottom; ++y) {
-    fillWords(depth + (y * stride + area.left) * entries, columns * entries, value);
+    streamFillGroups(depth + (y * stride + area.left) * 4, columns, value);
   }
+  _mm_sfence();
 }
 
 // The rows count rounded screen points span (both ends included) and their columns widened

@@ -15,13 +15,11 @@ namespace karvex {
 // either range is.
 struct ViewArea {
   int32_t top = 0, bottom = 0, left = 0, right = 0;
+  friend bool operator==(const ViewArea&, const ViewArea&) = default;
 };
 
 inline bool isEmpty(const ViewArea& a) { return a.top >= a.bottom || a.left >= a.right; }
 inline ViewArea wholeViewArea(int width, int height) { return {0, height, 0, width}; }
-inline bool operator==(const ViewArea& a, const ViewArea& b) {
-  return a.top == b.top && a.bottom == b.bottom && a.left == b.left && a.right == b.right;
-}
 
 // The smallest rectangle that holds both (an empty one adds nothing).
 ViewArea areaCovering(const ViewArea& a, const ViewArea& b);
