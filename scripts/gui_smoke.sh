@@ -81,8 +81,11 @@ wait_for() {
   done
 }
 
-# The X server on a free display: Xvfb picks the number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# The X server on a free display: Xvfb picks the number and writes it to fd 3. By default
+# an X server resets when its last client leaves, and a program that connects during the
+# reset is refused ("x11 not available"); here every program starts after the one before
+# it has ended, so the server must not reset.
+Xvfb -noreset -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_for "$timeout_s" test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
