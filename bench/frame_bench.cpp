@@ -177,7 +177,9 @@ BENCHMARK(RenderFrameOneThread)
 // The faces of one frame drawn into the upper band of a split mode on the benchmark's own
 // thread, the band's pixels and depth cleared outside the timing: the fill's own cost,
 // without clears, the copy, other threads or the split between bands. The frame stays the
-// same, so successive runs compare code, not rotations.
+// same, so successive runs compare code, not rotations. "near" 1 draws the faces nearest
+// first, as the frame driver does in the modes that say so (for meshes of up to
+// kNearFirstMaxFaces faces), 0 in stored order.
 void RasterizeUpperBand(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
   BenchFrame bench(makeTorus(static_cast<uint32_t>(state.range(1)),
@@ -186,13 +188,27 @@ void RasterizeUpperBand(benchmark::State& state) {
   renderFrame(bench.frame);  // the geometry, rounded screen points and per-vertex colours
   const RenderModeInfo& info = renderModeInfo(static_cast<RenderMode>(mode));
   ViewSurfaces& surfaces = bench.surfaces;
-  const RasterScene scene{static_cast<RenderMode>(mode),     &bench.mesh,
-                          surfaces.screenPoints.data(),      bench.maps.textureImage.data(),
-                          bench.maps.environmentMap.data(),  bench.maps.lightMap.data(),
-                          bench.maps.bumpSlopes.data(),      &bench.lights,
-                          surfaces.spotColours.data()};
-  const RasterTarget target{surfaces.viewBuffer.data(), surfaces.depthBuffer.data(),
-                            kViewWidth, kViewHeight};
+  const bool nearFirst = state.range(3) != 0;
+  if (nearFirst && !info.drawsNearFirst) {
+    state.SkipWithError("the mode draws in stored order");
+    return;
+  }
+  const RasterScene scene{static_cast<RenderMode>(mode),
+                          &bench.mesh,
+                          surfaces.screenPoints.data(),
+                          bench.maps.textureImage.data(),
+                          bench.maps.environmentMap.data(),
+                          bench.maps.lightMap.data(),
+                          bench.maps.bumpSlopes.data(),
+                          &bench.lights,
+                          surfaces.spotColours.data(),
+                          nearFirst ? surfaces.faceOrder.data() : nullptr};
+  const RasterTarget target{surfaces.viewBuffer.data(),
+                            surfaces.depthBuffer.data(),
+                            kViewWidth,
+                            kViewHeight,
+                            {},
+                            surfaces.faceWriters.data()};
   const RasterBand band = bandOf(info.layout, 0, kViewWidth, kViewHeight);
   const uint32_t bandPixels = static_cast<uint32_t>(band.bottom - band.top) * kViewWidth;
   for (auto _ : state) {
@@ -209,16 +225,22 @@ void RasterizeUpperBand(benchmark::State& state) {
 }
 
 BENCHMARK(RasterizeUpperBand)
-    ->ArgNames({"mode", "rings", "segments"})
-    ->Args({2, 40, 50})
-    ->Args({3, 40, 50})
-    ->Args({4, 40, 50})
-    ->Args({4, 150, 200})
-    ->Args({6, 40, 50})
-    ->Args({7, 40, 50})
-    ->Args({7, 150, 200})
-    ->Args({8, 40, 50})
-    ->Args({8, 150, 200})
+    ->ArgNames({"mode", "rings", "segments", "near"})
+    ->Args({2, 40, 50, 0})
+    ->Args({3, 40, 50, 0})
+    ->Args({4, 40, 50, 0})
+    ->Args({4, 40, 50, 1})
+    ->Args({4, 150, 200, 0})
+    ->Args({4, 150, 200, 1})
+    ->Args({6, 40, 50, 0})
+    ->Args({7, 40, 50, 0})
+    ->Args({7, 40, 50, 1})
+    ->Args({7, 150, 200, 0})
+    ->Args({7, 150, 200, 1})
+    ->Args({8, 40, 50, 0})
+    ->Args({8, 40, 50, 1})
+    ->Args({8, 150, 200, 0})
+    ->Args({8, 150, 200, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -16,6 +16,7 @@
 #include "mesh/rounding.h"
 #include "panel/plot.h"
 #include "raster/conventions.h"
+#include "raster/face_order.h"
 #include "raster/fill_glass.h"
 #include "raster/fill_weighted.h"
 #include "raster/mode_inputs.h"
@@ -241,6 +242,14 @@ void renderFrame(FrameContext& frame) {
     }
   }
 
+  // The faces nearest first, once for every band, in the modes that draw them so.
+  const bool nearFirst = mode.drawsNearFirst && mesh.faceCount <= kNearFirstMaxFaces;
+  if (nearFirst) {
+    nearFirstFaceOrder(mesh.faces.data(), mesh.faceCount, surfaces.screenPoints.data(),
+                       std::min<uint32_t>(mesh.vertexCount, surfaces.screenPoints.size()),
+                       surfaces.faceSteps.data(), surfaces.faceOrder.data());
+  }
+
   // Mode 0's vertex colours, once per vertex for the faces of every band.
   if (mode.prePass == PrePass::ShadowBackdrop) {
     const uint32_t count = std::min<uint32_t>(mesh.vertexCount, surfaces.spotColours.size());
@@ -254,11 +263,15 @@ void renderFrame(FrameContext& frame) {
                           frame.maps->textureImage.data(), frame.maps->environmentMap.data(),
                           frame.maps->lightMap.data(), frame.maps->bumpSlopes.data(), frame.lights,
                           mode.prePass == PrePass::ShadowBackdrop ? surfaces.spotColours.data()
-                                                                  : nullptr};
-  const RasterTarget target{surfaces.viewBuffer.data(), surfaces.depthBuffer.data(),
-                            surfaces.width, surfaces.height,
+                                                                  : nullptr,
+                          nearFirst ? surfaces.faceOrder.data() : nullptr};
+  const RasterTarget target{surfaces.viewBuffer.data(),
+                            surfaces.depthBuffer.data(),
+                            surfaces.width,
+                            surfaces.height,
                             {surfaces.coverageCounts.data(), surfaces.fragmentListStart.data(),
-                             surfaces.fragmentStore.data()}};
+                             surfaces.fragmentStore.data()},
+                            surfaces.faceWriters.data()};
   if (mode.prePass != PrePass::ShadowBackdrop) runPrePass(mode.prePass, scene, target);
 
   // Rasterization: one worker per band of a split layout (runWorkers returns when all have

@@ -30,6 +30,9 @@ void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height) {
   surfaces.screenPoints = ZeroedArray<ScreenPoint>(kMaxMeshElements + kVertexSlack);
   surfaces.shadowPoints = ZeroedArray<ShadowPoint>(kMaxMeshElements + kVertexSlack);
   surfaces.spotColours = ZeroedArray<uint32_t>(kMaxMeshElements + kVertexSlack);
+  surfaces.faceOrder = ZeroedArray<uint16_t>(kMaxMeshElements);
+  surfaces.faceSteps = ZeroedArray<uint8_t>(kMaxMeshElements);
+  surfaces.faceWriters = ZeroedArray<uint16_t>(pixels);
   // The first frame clears everything: the depth is not yet any mode's far value.
   surfaces.viewArea = wholeViewArea(width, height);
   surfaces.depthArea = wholeViewArea(width, height);

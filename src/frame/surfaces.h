@@ -36,6 +36,9 @@ struct ViewSurfaces {
   ZeroedArray<ScreenPoint> screenPoints;    // one per vertex of the largest mesh, per frame
   ZeroedArray<ShadowPoint> shadowPoints;    // likewise, the shadow mode's shadow of each vertex
   ZeroedArray<uint32_t> spotColours;        // likewise, its spot-light colour of each vertex
+  ZeroedArray<uint16_t> faceOrder;          // one per face of the largest mesh, per frame
+  ZeroedArray<uint8_t> faceSteps;           // likewise, the scratch of the order
+  ZeroedArray<uint16_t> faceWriters;        // width * height face indices (FaceTies)
 
   // What the last frame left: every view pixel outside viewArea is 0, and outside depthArea
   // the first depthEntries entries of every pixel hold depthFar (nothing is known of the

@@ -19,6 +19,7 @@
 
 #include "raster/bump_lookup.h"
 #include "raster/coord_walk.h"
+#include "raster/face_order.h"
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
 #include "raster/triangle_rows.h"
@@ -31,18 +32,19 @@ struct BumpGroup {
   Int32x4 z, ut, vt, ue, ve;
 };
 
-// In every lane of lanes (all ones or zero per lane) whose candidate is less than the stored
-// depth the pixel and the depth are written; a group whose four lanes all fail writes
-// nothing and reads no map.
+// In every lane of lanes (all ones or zero per lane) whose candidate passes the depth test
+// in the faces' order the pixel and the depth are written; a group whose four lanes all fail
+// writes nothing and reads no map.
+template <class Order>
 [[gnu::always_inline]] inline void bumpGroupOfFour(uint32_t* view, DepthEntry* depth,
                                                    const BumpGroup& g, Int32x4 lanes,
                                                    const uint32_t* bumpSlopes,
-                                                   const uint32_t* environmentMap) {
-  const Int32x4 pass = _mm_and_si128(lanes, depthLess4(g.z, loadIntegerDepth4(depth)));
-  const int passing = laneBits4(pass);
-  if (passing == 0) return;
+                                                   const uint32_t* environmentMap,
+                                                   Order order) {
+  const DepthPass pass = order.passes4(g.z, loadIntegerDepth4(depth), lanes, depth);
+  if (pass.bits == 0) return;
   const Int32x4 pixels = bumpedEnvironment4(g.ut, g.vt, g.ue, g.ve, bumpSlopes, environmentMap);
-  storeWhereDepthPasses(view, depth, pixels, g.z, pass, passing);
+  storeWhereDepthPasses(view, depth, pixels, g.z, pass.lanes, pass.bits, order);
 }
 
 // The count >= 4 pixels of a span from view and depth on, whose first pixel has the
@@ -53,9 +55,11 @@ struct BumpGroup {
 // pass the row's end. Lanes past the span's end look up maps at coordinates beyond it, which
 // the lookups wrap or leave black. Kept out of line, with the span's values passed in
 // registers, so that the row walk keeps its edges in registers around it.
+template <class Order>
 [[gnu::noinline]] void bumpGroups(uint32_t* view, DepthEntry* depth, Int32x4 coords,
                                   Int32x4 step, Fixed8 z, Fixed8 dz, int32_t count, int32_t room,
-                                  const uint32_t* bumpSlopes, const uint32_t* environmentMap) {
+                                  const uint32_t* bumpSlopes, const uint32_t* environmentMap,
+                                  Order order) {
   // Each coordinate in its own vector of four pixels.
   const PixelRamps ramps = pixelRamps4(coords, step);
   BumpGroup g{ramp4(z, dz), ramps.ramp[0], ramps.ramp[1], ramps.ramp[2], ramps.ramp[3]};
@@ -67,28 +71,30 @@ struct BumpGroup {
   int32_t x = 0;
   const int32_t groupsEnd = count - 3;
   for (; x < groupsEnd; x += 4) {
-    bumpGroupOfFour(view + x, depth + x, g, whole, bumpSlopes, environmentMap);
+    bumpGroupOfFour(view + x, depth + x, g, whole, bumpSlopes, environmentMap, order);
     g = {add4(g.z, fourZ), add4(g.ut, fourUt), add4(g.vt, fourVt), add4(g.ue, fourUe),
          add4(g.ve, fourVe)};
   }
   const int32_t n = count - x;
   if (n == 0) return;
   if (x + 4 <= room) {
-    bumpGroupOfFour(view + x, depth + x, g, firstLaneMask4(n), bumpSlopes, environmentMap);
+    bumpGroupOfFour(view + x, depth + x, g, firstLaneMask4(n), bumpSlopes, environmentMap,
+                    order);
     return;
   }
   // The last pixels of the row, one at a time.
   const Int32x4 pixels = bumpedEnvironment4(g.ut, g.vt, g.ue, g.ve, bumpSlopes, environmentMap);
-  storeFirstLanesWhereDepthPasses(view + x, depth + x, pixels, g.z, n);
+  storeFirstLanesWhereDepthPasses(view + x, depth + x, pixels, g.z, n, order);
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: depth (Fixed8, scalar) in steps of (zr - zl) / (xr - xl) truncated, and the
 // four coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in
 // single precision; columns xl <= x < xr after clipping to 0..width.
+template <class Order>
 inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEnd& a,
                           const CoordEnd& b, const uint32_t* bumpSlopes,
-                          const uint32_t* environmentMap, int width) {
+                          const uint32_t* environmentMap, int width, Order order) {
   CoordSpan span;
   if (!clippedCoordSpan(a, b, width, span)) return;
   if (span.count < 4) {
@@ -97,11 +103,12 @@ inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEn
     uint32_t* view = viewRow + span.left;
     DepthEntry* depth = depthRow + span.left;
     for (int32_t count = span.count; count > 0; --count, ++view, ++depth) {
-      if (z < depth->integer()) {
+      if (order.passes(z, depth->integer(), depth)) {
         *view = bumpedEnvironmentTexel(firstLane(coords), int32Lane<1>(coords),
                                        int32Lane<2>(coords), int32Lane<3>(coords), bumpSlopes,
                                        environmentMap);
         *depth = integerDepthEntry(z);
+        order.wrote(depth);
       }
       coords = add4(coords, span.step);
       z += span.dz;
@@ -109,19 +116,20 @@ inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEn
     return;
   }
   bumpGroups(viewRow + span.left, depthRow + span.left, span.coords, span.step, span.z, span.dz,
-             span.count, width - span.left, bumpSlopes, environmentMap);
+             span.count, width - span.left, bumpSlopes, environmentMap, order);
 }
 
 // Rows of one part of the triangle, between two edges that are already at rows.from.
+template <class Order>
 inline void bumpRows(RowRange rows, CoordEdge longEdge, CoordEdge shortEdge,
                      const uint32_t* bumpSlopes, const uint32_t* environmentMap,
-                     const SpanTarget& target) {
+                     const SpanTarget& target, Order order) {
   const ptrdiff_t stride = target.width;
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
     bumpSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpSlopes,
-                  environmentMap, target.width);
+                  environmentMap, target.width, order);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
@@ -139,12 +147,13 @@ void drawBumpSpan(int32_t y, const BumpSpanEnd& a, const BumpSpanEnd& b,
   const CoordEnd l{a.x, a.z, int4(a.ut, a.vt, a.ue, a.ve)};
   const CoordEnd r{b.x, b.z, int4(b.ut, b.vt, b.ue, b.ve)};
   bumpSpanInRow(target.view + row, target.depth + row, l, r, bumpSlopes, environmentMap,
-                target.width);
+                target.width, StoredOrder{});
 }
 
 void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
                       const MapCoord envCoords[3], RasterBand band, const uint32_t* bumpSlopes,
-                      const uint32_t* environmentMap, const SpanTarget& target) {
+                      const uint32_t* environmentMap, const SpanTarget& target,
+                      const FaceTies* ties) {
   if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
   const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
   auto vertex = [&](int i) {
@@ -156,38 +165,44 @@ void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3]
   // Rows outside the band are not walked: each part starts its edges at its first row
   // inside the band. The long edge runs on from the upper part into the lower one.
   // The long edge's steps serve both parts.
-  const CoordEdge longEdge = coordEdge(v0, v2);
-  const RowRange upper = rowsInBand(v0.y, v1.y, band);
-  if (!upper.empty()) {
-    bumpRows(upper, advancedEdge(longEdge, upper.from - v0.y),
-             advancedEdge(coordEdge(v0, v1), upper.from - v0.y), bumpSlopes, environmentMap,
-             target);
-  }
-  const RowRange lower = rowsInBand(v1.y, v2.y, band);
-  if (!lower.empty()) {
-    bumpRows(lower, advancedEdge(longEdge, lower.from - v0.y),
-             advancedEdge(coordEdge(v1, v2), lower.from - v1.y), bumpSlopes, environmentMap,
-             target);
+  auto parts = [&](const auto& faceOrder) {
+    const CoordEdge longEdge = coordEdge(v0, v2);
+    const RowRange upper = rowsInBand(v0.y, v1.y, band);
+    if (!upper.empty()) {
+      bumpRows(upper, advancedEdge(longEdge, upper.from - v0.y),
+               advancedEdge(coordEdge(v0, v1), upper.from - v0.y), bumpSlopes, environmentMap,
+               target, faceOrder);
+    }
+    const RowRange lower = rowsInBand(v1.y, v2.y, band);
+    if (!lower.empty()) {
+      bumpRows(lower, advancedEdge(longEdge, lower.from - v0.y),
+               advancedEdge(coordEdge(v1, v2), lower.from - v1.y), bumpSlopes, environmentMap,
+               target, faceOrder);
+    }
+  };
+  if (ties != nullptr) {
+    parts(*ties);
+  } else {
+    parts(StoredOrder{});
   }
 }
 
 void drawBumpMappedFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
-  const Mesh& mesh = *scene.mesh;
-  const FaceIndices* faces = mesh.faces.data();
+  const FaceIndices* faces = scene.mesh->faces.data();
   const ScreenPoint* screen = scene.screenPoints;
-  const Vector3f* normals = mesh.viewNormals.data();
-  const TexCoord* texCoords = mesh.texCoords.data();
+  const Vector3f* normals = scene.mesh->viewNormals.data();
+  const TexCoord* texCoords = scene.mesh->texCoords.data();
   const SpanTarget spans = target.spans();
-  const uint32_t faceCount = mesh.faceCount;
-  for (uint32_t f = 0; f < faceCount; ++f) {
+  forEachFaceInDrawOrder(scene, target, [&](uint32_t f, const FaceTies* ties) {
     const FaceIndices face = faces[f];
     const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
-    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
+    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) return;
     MapCoord tex[3], env[3];
     faceTexCoords(texCoords, face, tex);
     faceEnvCoords(normals, face, env);
-    fillBumpTriangle(points, tex, env, band, scene.bumpSlopes, scene.environmentMap, spans);
-  }
+    fillBumpTriangle(points, tex, env, band, scene.bumpSlopes, scene.environmentMap, spans,
+                     ties);
+  });
 }
 
 }  // namespace karvex

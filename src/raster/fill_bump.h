@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "raster/conventions.h"
+#include "raster/depth.h"
 #include "raster/raster_scene.h"
 
 namespace karvex {
@@ -23,11 +24,12 @@ struct BumpSpanEnd {
 // ScreenPoint, its coordinates from texCoords and envCoords, in face order. Coordinates are
 // not range checked: bump indices wrap inside the map. The slopes come from bumpSlopes
 // (makeBumpSlopes of the bump map). A pixel whose depth * 256 is less than the stored integer
-// depth gets that depth and the environment texel (all four bytes), or 0 where the displaced
-// coordinates leave 0..511.
+// depth (or, with ties, passes their test) gets that depth and the environment texel (all
+// four bytes), or 0 where the displaced coordinates leave 0..511.
 void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
                       const MapCoord envCoords[3], RasterBand band, const uint32_t* bumpSlopes,
-                      const uint32_t* environmentMap, const SpanTarget& target);
+                      const uint32_t* environmentMap, const SpanTarget& target,
+                      const FaceTies* ties = nullptr);
 
 // One row between the long-edge end a and the short-edge end b, in either order. Rows
 // outside the band draw nothing.
@@ -35,7 +37,7 @@ void drawBumpSpan(int32_t y, const BumpSpanEnd& a, const BumpSpanEnd& b,
                   const uint32_t* bumpSlopes, const uint32_t* environmentMap, RasterBand band,
                   const SpanTarget& target);
 
-// "Bump Mapping": every face in stored order, the EnvironmentMap at the EnvCoord of each
+// "Bump Mapping": every face in the scene's draw order, the EnvironmentMap at the EnvCoord of each
 // vertex's view normal displaced by the BumpMap at its texCoords, into the band.
 void drawBumpMappedFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band);
 

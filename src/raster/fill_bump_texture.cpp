@@ -19,6 +19,7 @@
 
 #include "raster/bump_lookup.h"
 #include "raster/coord_walk.h"
+#include "raster/face_order.h"
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
 #include "raster/triangle_rows.h"
@@ -121,22 +122,22 @@ template <bool shared>
   return modulateBytes4(e, t);
 }
 
-// In every lane of lanes (all ones or zero per lane) whose candidate is less than the stored
-// depth the pixel and the depth are written; a group whose four lanes all fail writes
-// nothing and reads no map. shared: as for bumpTexturePixels4.
-template <bool shared>
+// In every lane of lanes (all ones or zero per lane) whose candidate passes the depth test
+// in the faces' order the pixel and the depth are written; a group whose four lanes all fail
+// writes nothing and reads no map. shared: as for bumpTexturePixels4.
+template <bool shared, class Order>
 [[gnu::always_inline]] inline void bumpTextureGroupOfFour(uint32_t* view, DepthEntry* depth,
                                                           const BumpTextureGroup& g,
                                                           Int32x4 lanes,
                                                           const uint32_t* bumpSlopes,
                                                           const uint32_t* environmentMap,
-                                                          const uint32_t* texture) {
-  const Int32x4 pass = _mm_and_si128(lanes, depthLess4(g.z, loadIntegerDepth4(depth)));
-  const int passing = laneBits4(pass);
-  if (passing == 0) return;
+                                                          const uint32_t* texture,
+                                                          Order order) {
+  const DepthPass pass = order.passes4(g.z, loadIntegerDepth4(depth), lanes, depth);
+  if (pass.bits == 0) return;
   storeWhereDepthPasses(view, depth,
                         bumpTexturePixels4<shared>(g, bumpSlopes, environmentMap, texture), g.z,
-                        pass, passing);
+                        pass.lanes, pass.bits, order);
 }
 
 // The values of g advanced by m pixels: c and r the advances of the two lane groups.
@@ -155,12 +156,12 @@ inline BumpTextureGroup advancedGroup(const BumpTextureGroup& g, Int32x4 c, Int3
 // end. Lanes past the span's end look up maps at coordinates beyond it, which the lookups
 // wrap or leave black. Kept out of line, with the span's values passed in registers, so that
 // the row walk keeps its edges in registers around it. shared: as for bumpTexturePixels4.
-template <bool shared>
+template <bool shared, class Order>
 [[gnu::noinline]] void bumpTextureGroups(uint32_t* view, DepthEntry* depth, Int32x4 coords,
                                          Int32x4 step, Int32x4 rest, Int32x4 restStep,
                                          int32_t count, int32_t room, const uint32_t* bumpSlopes,
-                                         const uint32_t* environmentMap,
-                                         const uint32_t* texture) {
+                                         const uint32_t* environmentMap, const uint32_t* texture,
+                                         Order order) {
   // Each value in its own vector of four pixels (the x lane's ramp is not used).
   const PixelRamps coordRamps = pixelRamps4(coords, step);
   const PixelRamps restRamps = pixelRamps4(rest, restStep);
@@ -173,30 +174,30 @@ template <bool shared>
   const int32_t groupsEnd = count - 3;
   for (; x < groupsEnd; x += 4) {
     bumpTextureGroupOfFour<shared>(view + x, depth + x, g, whole, bumpSlopes, environmentMap,
-                                   texture);
+                                   texture, order);
     g = advancedGroup(g, coordFour, restFour);
   }
   const int32_t n = count - x;
   if (n == 0) return;
   if (x + 4 <= room) {
     bumpTextureGroupOfFour<shared>(view + x, depth + x, g, firstLaneMask4(n), bumpSlopes,
-                                   environmentMap, texture);
+                                   environmentMap, texture, order);
     return;
   }
   // The last pixels of the row, one at a time.
   const Int32x4 pixels = bumpTexturePixels4<shared>(g, bumpSlopes, environmentMap, texture);
-  storeFirstLanesWhereDepthPasses(view + x, depth + x, pixels, g.z, n);
+  storeFirstLanesWhereDepthPasses(view + x, depth + x, pixels, g.z, n, order);
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: the lanes (ut, vt, ue, ve) and (x, z, uc, vc), Fixed8, in steps of
 // round((right - left) / (xr - xl)) in single precision (the x lane's step is not used);
 // columns xl <= x < xr after clipping to 0..width. shared: as for bumpTextureGroupOfFour.
-template <bool shared>
+template <bool shared, class Order>
 inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const BumpTextureEnd& a,
                                  const BumpTextureEnd& b, const uint32_t* bumpSlopes,
                                  const uint32_t* environmentMap, const uint32_t* texture,
-                                 int width) {
+                                 int width, Order order) {
   if (a.x == b.x) return;
   const bool aLeft = a.x < b.x;
   const BumpTextureEnd& l = aLeft ? a : b;
@@ -222,13 +223,14 @@ inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const 
   if (count < 4) {
     for (; count > 0; --count, ++view, ++depth) {
       const Fixed8 z = int32Lane<1>(rest);
-      if (z < depth->integer()) {
+      if (order.passes(z, depth->integer(), depth)) {
         const uint32_t e =
             bumpedEnvironmentTexel(firstLane(coords), int32Lane<1>(coords), int32Lane<2>(coords),
                                    int32Lane<3>(coords), bumpSlopes, environmentMap);
         const uint32_t t = texture[wrappedTexelIndex(int32Lane<2>(rest), int32Lane<3>(rest))];
         *view = bytes16ToPixel(scaleBytes16(pixelBytes16(e), pixelBytes16(t)));
         *depth = integerDepthEntry(z);
+        order.wrote(depth);
       }
       coords = add4(coords, step);
       rest = add4(rest, restStep);
@@ -236,15 +238,16 @@ inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const 
     return;
   }
   bumpTextureGroups<shared>(view, depth, coords, step, rest, restStep, count, width - xl,
-                            bumpSlopes, environmentMap, texture);
+                            bumpSlopes, environmentMap, texture, order);
 }
 
 // Rows of one part of the triangle, between two edges that are already at rows.from.
 // shared: as for bumpTextureSpanInRow.
-template <bool shared>
+template <bool shared, class Order>
 inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTextureEdge shortEdge,
                             const uint32_t* bumpSlopes, const uint32_t* environmentMap,
-                            const uint32_t* texture, const SpanTarget& target) {
+                            const uint32_t* texture, const SpanTarget& target,
+                            Order order) {
   // The width in a local: the target sits in memory the stores of a row may alias.
   const int width = target.width;
   const ptrdiff_t stride = width;
@@ -252,7 +255,7 @@ inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTexture
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
     bumpTextureSpanInRow<shared>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge),
-                                 bumpSlopes, environmentMap, texture, width);
+                                 bumpSlopes, environmentMap, texture, width, order);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
@@ -262,11 +265,11 @@ inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTexture
 
 // The two parts of a triangle whose vertices are sorted by row. shared: as for
 // bumpTextureSpanInRow.
-template <bool shared>
+template <bool shared, class Order>
 void bumpTextureParts(const BumpTextureVertex& v0, const BumpTextureVertex& v1,
                       const BumpTextureVertex& v2, RasterBand band, const uint32_t* bumpSlopes,
                       const uint32_t* environmentMap, const uint32_t* texture,
-                      const SpanTarget& target) {
+                      const SpanTarget& target, Order order) {
   // Rows outside the band are not walked: each part starts its edges at its first row
   // inside the band. The long edge runs on from the upper part into the lower one.
   // The long edge's steps serve both parts.
@@ -275,13 +278,13 @@ void bumpTextureParts(const BumpTextureVertex& v0, const BumpTextureVertex& v1,
   if (!upper.empty()) {
     bumpTextureRows<shared>(upper, advancedEdge(longEdge, upper.from - v0.y),
                             advancedEdge(bumpTextureEdge(v0, v1), upper.from - v0.y),
-                            bumpSlopes, environmentMap, texture, target);
+                            bumpSlopes, environmentMap, texture, target, order);
   }
   const RowRange lower = rowsInBand(v1.y, v2.y, band);
   if (!lower.empty()) {
     bumpTextureRows<shared>(lower, advancedEdge(longEdge, lower.from - v0.y),
                             advancedEdge(bumpTextureEdge(v1, v2), lower.from - v1.y),
-                            bumpSlopes, environmentMap, texture, target);
+                            bumpSlopes, environmentMap, texture, target, order);
   }
 }
 
@@ -295,14 +298,14 @@ void drawBumpTextureSpan(int32_t y, const BumpTextureSpanEnd& a, const BumpTextu
   const BumpTextureEnd l{a.x, int4(a.ut, a.vt, a.ue, a.ve), int4(a.x * 256, a.z, a.uc, a.vc)};
   const BumpTextureEnd r{b.x, int4(b.ut, b.vt, b.ue, b.ve), int4(b.x * 256, b.z, b.uc, b.vc)};
   bumpTextureSpanInRow<false>(target.view + row, target.depth + row, l, r, bumpSlopes,
-                              environmentMap, texture, target.width);
+                              environmentMap, texture, target.width, StoredOrder{});
 }
 
 void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpCoords[3],
                              const MapCoord envCoords[3], const MapCoord colourCoords[3],
                              RasterBand band, const uint32_t* bumpSlopes,
                              const uint32_t* environmentMap, const uint32_t* texture,
-                             const SpanTarget& target) {
+                             const SpanTarget& target, const FaceTies* ties) {
   if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
   const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
   auto vertex = [&](int i) {
@@ -319,32 +322,38 @@ void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpC
     shared = shared && bumpCoords[i].u == colourCoords[i].u &&
              bumpCoords[i].v == colourCoords[i].v;
   }
-  if (shared) {
-    bumpTextureParts<true>(v0, v1, v2, band, bumpSlopes, environmentMap, texture, target);
+  auto parts = [&](const auto& order) {
+    if (shared) {
+      bumpTextureParts<true>(v0, v1, v2, band, bumpSlopes, environmentMap, texture, target, order);
+    } else {
+      bumpTextureParts<false>(v0, v1, v2, band, bumpSlopes, environmentMap, texture, target,
+                              order);
+    }
+  };
+  if (ties != nullptr) {
+    parts(*ties);
   } else {
-    bumpTextureParts<false>(v0, v1, v2, band, bumpSlopes, environmentMap, texture, target);
+    parts(StoredOrder{});
   }
 }
 
 void drawBumpTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
-  const Mesh& mesh = *scene.mesh;
-  const FaceIndices* faces = mesh.faces.data();
+  const FaceIndices* faces = scene.mesh->faces.data();
   const ScreenPoint* screen = scene.screenPoints;
-  const Vector3f* normals = mesh.viewNormals.data();
-  const TexCoord* texCoords = mesh.texCoords.data();
+  const Vector3f* normals = scene.mesh->viewNormals.data();
+  const TexCoord* texCoords = scene.mesh->texCoords.data();
   const SpanTarget spans = target.spans();
-  const uint32_t faceCount = mesh.faceCount;
-  for (uint32_t f = 0; f < faceCount; ++f) {
+  forEachFaceInDrawOrder(scene, target, [&](uint32_t f, const FaceTies* ties) {
     const FaceIndices face = faces[f];
     const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
-    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
+    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) return;
     // The texture coordinates serve twice: for the bump lookups and for the colour.
     MapCoord tex[3], env[3];
     faceTexCoords(texCoords, face, tex);
     faceEnvCoords(normals, face, env);
     fillBumpTextureTriangle(points, tex, env, tex, band, scene.bumpSlopes, scene.environmentMap,
-                            scene.textureImage, spans);
-  }
+                            scene.textureImage, spans, ties);
+  });
 }
 
 }  // namespace karvex

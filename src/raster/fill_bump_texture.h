@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "raster/conventions.h"
+#include "raster/depth.h"
 #include "raster/raster_scene.h"
 
 namespace karvex {
@@ -23,14 +24,14 @@ struct BumpTextureSpanEnd {
 // colourCoords, in face order. Every interpolant, x and depth included, steps 255/256 of the
 // way along an edge. Coordinates are not range checked: bump and texture indices wrap inside
 // their maps; the slopes come from bumpSlopes (makeBumpSlopes of the bump map). A pixel
-// whose depth * 256 is less than the stored integer depth gets that
-// depth and, in each of its four bytes, (environment byte * texture byte) >> 8, or 0 where
-// the displaced environment coordinates leave 0..511.
+// whose depth * 256 is less than the stored integer depth (or, with ties, passes their
+// test) gets that depth and, in each of its four bytes, (environment byte * texture byte) >>
+// 8, or 0 where the displaced environment coordinates leave 0..511.
 void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpCoords[3],
                              const MapCoord envCoords[3], const MapCoord colourCoords[3],
                              RasterBand band, const uint32_t* bumpSlopes,
                              const uint32_t* environmentMap, const uint32_t* texture,
-                             const SpanTarget& target);
+                             const SpanTarget& target, const FaceTies* ties = nullptr);
 
 // One row between the long-edge end a and the short-edge end b, in either order. Rows
 // outside the band draw nothing.
@@ -38,9 +39,9 @@ void drawBumpTextureSpan(int32_t y, const BumpTextureSpanEnd& a, const BumpTextu
                          const uint32_t* bumpSlopes, const uint32_t* environmentMap,
                          const uint32_t* texture, RasterBand band, const SpanTarget& target);
 
-// "Bump and Texture Mapping Pararell": every face in stored order, the EnvironmentMap at the
-// EnvCoord of each vertex's view normal displaced by the BumpMap at its texCoords, times the
-// TextureImage at the same texCoords, into the band.
+// "Bump and Texture Mapping Pararell": every face in the scene's draw order, the
+// EnvironmentMap at the EnvCoord of each vertex's view normal displaced by the BumpMap at its
+// texCoords, times the TextureImage at the same texCoords, into the band.
 void drawBumpTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band);
 
 }  // namespace karvex

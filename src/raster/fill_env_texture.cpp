@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "raster/coord_walk.h"
+#include "raster/face_order.h"
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
 #include "raster/span_divide.h"
@@ -58,18 +59,18 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
 }
 
 // Four pixels: candidate depths z4 and the coordinates ut4, vt4, ue4, ve4 (all Fixed8). In
-// every lane of lanes (all ones or zero per lane) whose candidate is less than the stored
-// depth the pixel and the depth are written; a group whose four lanes all fail writes
-// nothing and reads no texel, and one whose four lanes all pass stores without reading the
-// view back.
+// every lane of lanes (all ones or zero per lane) whose candidate passes the depth test in
+// the faces' order the pixel and the depth are written; a group whose four lanes all fail
+// writes nothing and reads no texel, and one whose four lanes all pass stores without reading
+// the view back.
+template <class Order>
 [[gnu::always_inline]] inline void envGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4,
                                                   Int32x4 ut4, Int32x4 vt4, Int32x4 ue4,
                                                   Int32x4 ve4, Int32x4 lanes,
                                                   const uint32_t* environmentMap,
-                                                  const uint32_t* texture) {
-  const Int32x4 pass = _mm_and_si128(lanes, depthLess4(z4, loadIntegerDepth4(depth)));
-  const int bits = laneBits4(pass);
-  if (bits == 0) return;
+                                                  const uint32_t* texture, Order order) {
+  const DepthPass pass = order.passes4(z4, loadIntegerDepth4(depth), lanes, depth);
+  if (pass.bits == 0) return;
   const Int32x4 t = texels4(texture, wrappedTexelIndex4(ut4, vt4));
   const Int32x4 e = texels4(environmentMap, wrappedTexelIndex4(ue4, ve4));
   // (t * e) >> 8 per byte as the high half of (t * 256) * e: texture bytes in the high
@@ -81,7 +82,7 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
       _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, t), _mm_unpackhi_epi8(e, zero));
   const Int32x4 pixels =
       _mm_or_si128(_mm_packus_epi16(first, second), splat4(static_cast<int32_t>(0xFF000000u)));
-  storeWhereDepthPasses(view, depth, pixels, z4, pass, bits);
+  storeWhereDepthPasses(view, depth, pixels, z4, pass.lanes, pass.bits, order);
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
@@ -93,11 +94,13 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
 // four; the last one to three as a group whose lanes past the span's end are left out (every
 // lane of a group is in the row, and in this band: its pixels are read and written back
 // unchanged), or one at a time where such a group would pass the row's end.
+template <class Order>
 [[gnu::always_inline]] inline void envTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow,
                                                        Int32x4 ends, Int32x4 coordsA,
                                                        Int32x4 coordsB,
                                                        const uint32_t* environmentMap,
-                                                       const uint32_t* texture, int width) {
+                                                       const uint32_t* texture, int width,
+                                                       Order order) {
   const int32_t xa = firstLane(ends) >> kEdgeFractionBits;
   const int32_t xb = int32Lane<2>(ends) >> kEdgeFractionBits;
   if (xa == xb) return;
@@ -142,7 +145,7 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
   int32_t x = xl;
   for (; xEnd - x >= 4; x += 4) {
     envGroupOfFour(viewRow + x, depthRow + x, z4, ut4, vt4, ue4, ve4, splat4(-1),
-                   environmentMap, texture);
+                   environmentMap, texture, order);
     z4 = add4(z4, groupZ);
     ut4 = add4(ut4, groupUt);
     vt4 = add4(vt4, groupVt);
@@ -155,7 +158,7 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
   DepthEntry* depth = depthRow + x;
   if (x + 4 <= width) {
     const Int32x4 inSpan = firstLaneMask4(n);
-    envGroupOfFour(view, depth, z4, ut4, vt4, ue4, ve4, inSpan, environmentMap, texture);
+    envGroupOfFour(view, depth, z4, ut4, vt4, ue4, ve4, inSpan, environmentMap, texture, order);
     return;
   }
   // The last pixels of the row, one at a time: lane k of each vector is pixel k's.
@@ -164,11 +167,12 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
   alignas(16) int32_t candidate[4];
   store4(candidate, z4);
   for (int k = 0; k < n; ++k) {
-    if (candidate[k] < depth[k].integer()) {
+    if (order.passes(candidate[k], depth[k].integer(), depth + k)) {
       const Int32x4 pixel = scaleBytes16(pixelBytes16(texture[t.lane[k]]),
                                          pixelBytes16(environmentMap[e.lane[k]]));
       view[k] = bytes16ToPixel(pixel) | 0xFF000000u;
       depth[k] = integerDepthEntry(candidate[k]);
+      order.wrote(depth + k);
     }
   }
 }
@@ -176,14 +180,16 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
 // The next count rows between the edges, from viewRow and depthRow down; ends and endSteps
 // hold both edges' x and depth (long edge in lanes 0 and 1). The pointers, ends and both
 // edges' coordinates end stepped to the row after them.
+template <class Order>
 [[gnu::always_inline]] inline void envRows(uint32_t*& viewRow, DepthEntry*& depthRow,
                                            Int32x4& ends, Int32x4 endSteps, EnvEdge& longEdge,
                                            EnvEdge& shortEdge, int32_t count,
                                            const uint32_t* environmentMap,
-                                           const uint32_t* texture, int width) {
+                                           const uint32_t* texture, int width,
+                                           Order order) {
   for (; count > 0; --count) {
     envTextureSpanInRow(viewRow, depthRow, ends, longEdge.coords, shortEdge.coords,
-                        environmentMap, texture, width);
+                        environmentMap, texture, width, order);
     ends = add4(ends, endSteps);
     longEdge.coords = add4(longEdge.coords, longEdge.dcoords);
     shortEdge.coords = add4(shortEdge.coords, shortEdge.dcoords);
@@ -192,30 +198,11 @@ inline EnvEdge envEdge(const CoordVertex& a, const CoordVertex& b, int32_t rows)
   }
 }
 
-}  // namespace
-
-void drawEnvTextureSpan(int32_t y, const EnvTextureSpanEnd& a, const EnvTextureSpanEnd& b,
-                        const uint32_t* environmentMap, const uint32_t* texture, RasterBand band,
-                        const SpanTarget& target) {
-  if (y < band.top || y >= band.bottom) return;
-  const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
-  envTextureSpanInRow(target.view + row, target.depth + row, int4(a.x * 256, a.z, b.x * 256, b.z),
-                      int4(a.ut, a.vt, a.ue, a.ve), int4(b.ut, b.vt, b.ue, b.ve), environmentMap,
-                      texture, target.width);
-}
-
-void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
-                            const MapCoord envCoords[3], RasterBand band,
-                            const uint32_t* environmentMap, const uint32_t* texture,
-                            const SpanTarget& target) {
-  if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
-  const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
-  auto vertex = [&](int i) {
-    return CoordVertex{vertices[i].x,  vertices[i].y,  vertices[i].depth, texCoords[i].u,
-                       texCoords[i].v, envCoords[i].u, envCoords[i].v};
-  };
-  const CoordVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
-
+// The rows of a triangle whose vertices are sorted by row, in the band.
+template <class Order>
+void envTextureTriangle(const CoordVertex& v0, const CoordVertex& v1, const CoordVertex& v2,
+                        RasterBand band, const uint32_t* environmentMap, const uint32_t* texture,
+                        const SpanTarget& target, Order order) {
   // Rows outside the band are not walked: the edges start at the first row inside the band.
   // The long edge runs from the upper part into the lower one; the short edge is the upper
   // one above v1's row and the lower one from there (a part of no rows is never entered).
@@ -233,32 +220,62 @@ void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoo
   // The rows above v1's, then the rest on the lower short edge: one row count per part.
   const int32_t split = std::clamp(v1.y, rows.from, rows.to);
   envRows(viewRow, depthRow, ends, endSteps, longEdge, shortEdge, split - rows.from,
-          environmentMap, texture, target.width);
+          environmentMap, texture, target.width, order);
   if (split == rows.to) return;
   shortEdge = envEdge(v1, v2, split - v1.y);
   ends = _mm_unpacklo_epi64(ends, shortEdge.xz);
   endSteps = _mm_unpacklo_epi64(endSteps, shortEdge.dxz);
   envRows(viewRow, depthRow, ends, endSteps, longEdge, shortEdge, rows.to - split,
-          environmentMap, texture, target.width);
+          environmentMap, texture, target.width, order);
+}
+
+}  // namespace
+
+void drawEnvTextureSpan(int32_t y, const EnvTextureSpanEnd& a, const EnvTextureSpanEnd& b,
+                        const uint32_t* environmentMap, const uint32_t* texture, RasterBand band,
+                        const SpanTarget& target) {
+  if (y < band.top || y >= band.bottom) return;
+  const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
+  envTextureSpanInRow(target.view + row, target.depth + row, int4(a.x * 256, a.z, b.x * 256, b.z),
+                      int4(a.ut, a.vt, a.ue, a.ve), int4(b.ut, b.vt, b.ue, b.ve), environmentMap,
+                      texture, target.width, StoredOrder{});
+}
+
+void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
+                            const MapCoord envCoords[3], RasterBand band,
+                            const uint32_t* environmentMap, const uint32_t* texture,
+                            const SpanTarget& target, const FaceTies* ties) {
+  if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
+  const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
+  auto vertex = [&](int i) {
+    return CoordVertex{vertices[i].x,  vertices[i].y,  vertices[i].depth, texCoords[i].u,
+                       texCoords[i].v, envCoords[i].u, envCoords[i].v};
+  };
+  const CoordVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
+
+  if (ties != nullptr) {
+    envTextureTriangle(v0, v1, v2, band, environmentMap, texture, target, *ties);
+  } else {
+    envTextureTriangle(v0, v1, v2, band, environmentMap, texture, target, StoredOrder{});
+  }
 }
 
 void drawEnvTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
-  const Mesh& mesh = *scene.mesh;
-  const FaceIndices* faces = mesh.faces.data();
+  const FaceIndices* faces = scene.mesh->faces.data();
   const ScreenPoint* screen = scene.screenPoints;
-  const Vector3f* normals = mesh.viewNormals.data();
-  const TexCoord* texCoords = mesh.texCoords.data();
+  const Vector3f* normals = scene.mesh->viewNormals.data();
+  const TexCoord* texCoords = scene.mesh->texCoords.data();
   const SpanTarget spans = target.spans();
-  const uint32_t faceCount = mesh.faceCount;
-  for (uint32_t f = 0; f < faceCount; ++f) {
+  forEachFaceInDrawOrder(scene, target, [&](uint32_t f, const FaceTies* ties) {
     const FaceIndices face = faces[f];
     const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
-    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
+    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) return;
     MapCoord tex[3], env[3];
     faceTexCoords(texCoords, face, tex);
     faceEnvCoords(normals, face, env);
-    fillEnvTextureTriangle(points, tex, env, band, scene.environmentMap, scene.textureImage, spans);
-  }
+    fillEnvTextureTriangle(points, tex, env, band, scene.environmentMap, scene.textureImage, spans,
+                           ties);
+  });
 }
 
 }  // namespace karvex

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "raster/conventions.h"
+#include "raster/depth.h"
 #include "raster/raster_scene.h"
 
 namespace karvex {
@@ -22,12 +23,12 @@ struct EnvTextureSpanEnd {
 // band; x, y and depth of each vertex come from its ScreenPoint, its coordinates from
 // texCoords and envCoords, in face order. Coordinates are not range checked: indices wrap
 // inside each map. A pixel is drawn only where its depth * 256 is less than the stored
-// integer depth; its byte k becomes (texture byte k * environment byte k) >> 8 and byte 3
-// becomes 0xFF.
+// integer depth (or, with ties, passes their test); its byte k becomes (texture byte k *
+// environment byte k) >> 8 and byte 3 becomes 0xFF.
 void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
                             const MapCoord envCoords[3], RasterBand band,
                             const uint32_t* environmentMap, const uint32_t* texture,
-                            const SpanTarget& target);
+                            const SpanTarget& target, const FaceTies* ties = nullptr);
 
 // One row between the long-edge end a and the short-edge end b, in either order. Rows
 // outside the band draw nothing.
@@ -35,8 +36,9 @@ void drawEnvTextureSpan(int32_t y, const EnvTextureSpanEnd& a, const EnvTextureS
                         const uint32_t* environmentMap, const uint32_t* texture, RasterBand band,
                         const SpanTarget& target);
 
-// "Double Texture Mapping": every face in stored order, the TextureImage at each vertex's
-// texCoords times the EnvironmentMap at the EnvCoord of its view normal, into the band.
+// "Double Texture Mapping": every face in the scene's draw order, the TextureImage at each
+// vertex's texCoords times the EnvironmentMap at the EnvCoord of its view normal, into the
+// band.
 void drawEnvTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band);
 
 }  // namespace karvex

@@ -24,6 +24,9 @@ struct RasterScene {
   // The shadow mode's spot-light colour of each vertex (mesh.vertexCount entries, as
   // spotLightVertexColours gives them); null in the other modes.
   const uint32_t* spotColours = nullptr;
+  // The modes that draw their faces nearest first: every face index once, in that order
+  // (nearFirstFaceOrder); null in the other modes, which draw in stored order.
+  const uint16_t* faceOrder = nullptr;
 };
 
 // Slots of one pixel's fragment list in depth peeling: its shading never goes past the
@@ -44,6 +47,9 @@ struct RasterTarget {
   DepthEntry* depthBuffer;  // width * height entries (four per pixel in weighted transparency)
   int width, height;
   FragmentBuffers fragments{};
+  // width * height: the stored index of the face that last wrote each pixel, where faces
+  // are drawn out of stored order (FaceTies); null when no mode needs it.
+  uint16_t* faceWriters = nullptr;
 
   SpanTarget spans() const { return {viewBuffer, depthBuffer, width}; }
 };

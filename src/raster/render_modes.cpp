@@ -34,28 +34,28 @@ constexpr ClearSite kFirst = ClearSite::BeforePasses;
 constexpr ClearSite kBand = ClearSite::InBands;
 
 constexpr RenderModeInfo kModes[kRenderModeCount] = {
-    // name                                   depth   far       n  bands   clears  pre-pass                     rounds inside draw
-    {"Shadow + spot light                 ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::ShadowBackdrop,    true,  false, drawSpotLitFaces},
-    {"Flat Shading                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawFlatShadedFaces},
-    {"Gouraud Shading                     ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawGouraudShadedFaces},
-    {"Spherical Environment Mapping       ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawEnvironmentMappedFaces},
-    {"Bump Mapping                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawBumpMappedFaces},
-    {"Texture Maping                      ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawTextureMappedFaces},
-    {"Gouraud Shading and Texture Mapping ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawLitTextureFaces},
-    {"Double Texture Mapping              ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawEnvTextureFaces},
-    {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  drawBumpTextureFaces},
-    {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  true,  drawGouraudShadedLines},
-    {"Flat Shading with Float zBuffer     ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  true,  drawFlatFloatDepthFaces},
-    {"Textured Line - Env. Mapping        ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  true,  drawEnvironmentMappedLines},
-    {"Textured Line                       ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  true,  drawTextureMappedLines},
-    {"Simple line without z coord. interp.", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  true,  drawSimpleLines},
-    {"Nodes of object                     ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, false, drawVertexNodes},
-    {"Real Phongs Shading                 ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  drawPhongFaces},
-    {"Tex. with bilinear filtering + Phong", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  drawBilinearPhongFaces},
-    {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  drawGlassOverNearestDepths},
-    {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  drawGlassTextureOverNearestDepths},
-    {"Weighted transparency               ", kFloat, kFloatFar, 4, kQuads,  kBand,  PrePass::None,              true,  true,  drawWeightedOverFourNearestDepths},
-    {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  depthPeelWorker},
+    // name                                   depth   far       n  bands   clears  pre-pass                     rounds inside near   draw
+    {"Shadow + spot light                 ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::ShadowBackdrop,    true,  false, false, drawSpotLitFaces},
+    {"Flat Shading                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  false, drawFlatShadedFaces},
+    {"Gouraud Shading                     ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  false, drawGouraudShadedFaces},
+    {"Spherical Environment Mapping       ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  false, drawEnvironmentMappedFaces},
+    {"Bump Mapping                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  true,  drawBumpMappedFaces},
+    {"Texture Maping                      ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  false, drawTextureMappedFaces},
+    {"Gouraud Shading and Texture Mapping ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  false, drawLitTextureFaces},
+    {"Double Texture Mapping              ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  true,  drawEnvTextureFaces},
+    {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  true,  drawBumpTextureFaces},
+    {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  true,  false, drawGouraudShadedLines},
+    {"Flat Shading with Float zBuffer     ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  true,  false, drawFlatFloatDepthFaces},
+    {"Textured Line - Env. Mapping        ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  true,  false, drawEnvironmentMappedLines},
+    {"Textured Line                       ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  true,  false, drawTextureMappedLines},
+    {"Simple line without z coord. interp.", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              true,  true,  false, drawSimpleLines},
+    {"Nodes of object                     ", kInt,   kIntFar,   1, kWhole,  kFirst, PrePass::None,              false, false, false, drawVertexNodes},
+    {"Real Phongs Shading                 ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  false, drawPhongFaces},
+    {"Tex. with bilinear filtering + Phong", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  false, drawBilinearPhongFaces},
+    {"Glass like rendering                ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  false, drawGlassOverNearestDepths},
+    {"Glass + texture mapping rendering   ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  false, drawGlassTextureOverNearestDepths},
+    {"Weighted transparency               ", kFloat, kFloatFar, 4, kQuads,  kBand,  PrePass::None,              true,  true,  false, drawWeightedOverFourNearestDepths},
+    {"Depth peeling transparency          ", kFloat, kFloatFar, 1, kQuads,  kBand,  PrePass::None,              true,  true,  false, depthPeelWorker},
 };
 
 constexpr bool nameIsPadded(const char* name) {
@@ -78,6 +78,11 @@ constexpr bool tableIsConsistent() {
         m.prePass != PrePass::None && m.prePass != PrePass::ShadowBackdrop;
     if (m.clears == kBand && (m.layout == kWhole || writesBeforeBands)) return false;
     if (m.insideVertexBounds && !m.roundsVertices) return false;  // the bounds of rounded points
+    // Nearest first: the integer depth test of faces from rounded points, drawn by bands.
+    if (m.drawsNearFirst && (m.depthFormat != kInt || !m.roundsVertices ||
+                             m.prePass != PrePass::None || m.layout == kWhole)) {
+      return false;
+    }
   }
   return true;
 }

@@ -74,6 +74,9 @@ struct RenderModeInfo {
   // span, both ends included, and near their columns (false: it may write anywhere in its
   // bands); the frame driver's screenPointArea gives the bound.
   bool insideVertexBounds;
+  // The draw entry draws the faces nearest first from RasterScene::faceOrder, with the
+  // target's faceWriters settling equal depths (the image is the stored order's).
+  bool drawsNearFirst;
   DrawEntry draw;       // null while the mode's filler is not part of the program: draws nothing
 };
 

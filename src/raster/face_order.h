@@ -1,0 +1,51 @@
+#pragma once
+// Faces drawn nearest first: the order, and the face loop that draws in it with equal depths
+// settled as stored order settles them.
+
+#include <cstdint>
+
+#include "mesh/mesh.h"
+#include "raster/conventions.h"
+#include "raster/depth.h"
+#include "raster/raster_scene.h"
+
+namespace karvex {
+
+// The most faces a frame draws nearest first. The order costs about 6 ns a face on the main
+// thread before the bands start (0.37 ms for 60,000 faces), where the bands of small faces
+// save about as much; a mesh of a few thousand faces, whose faces cover many pixels each,
+// saves a tenth to a fifth of its fill for 0.03 ms.
+constexpr uint32_t kNearFirstMaxFaces = 20000;
+
+// Steps of nearFirstFaceOrder between the nearest and the farthest point of a frame.
+constexpr uint32_t kFaceOrderSteps = 16;
+
+// Every face index 0..count - 1 once into order, nearest first: by the least rounded depth of
+// the face's three points, in kFaceOrderSteps equal steps from the least to the greatest
+// depth of the pointCount points; faces in the same step keep their stored order (few steps
+// keep long runs of neighbouring faces, which share cache lines of the buffers and maps). A
+// pixel hidden behind a nearer face then fails the depth test before anything is looked up
+// for it, in most frames. The faces index points below pointCount; steps: count bytes of
+// scratch.
+void nearFirstFaceOrder(const FaceIndices* faces, uint32_t count, const ScreenPoint* points,
+                        uint32_t pointCount, uint8_t* steps, uint16_t* order);
+
+// Calls draw(face, ties) for every face of the scene's mesh in its draw order: in stored
+// order with ties null, or in scene.faceOrder with ties the FaceTies of that face over the
+// target's faceWriters, so that the fillers keep the image of the stored order.
+template <class Draw>
+inline void forEachFaceInDrawOrder(const RasterScene& scene, const RasterTarget& target,
+                                   Draw&& draw) {
+  const uint32_t count = scene.mesh->faceCount;
+  if (scene.faceOrder == nullptr) {
+    for (uint32_t f = 0; f < count; ++f) draw(f, static_cast<const FaceTies*>(nullptr));
+    return;
+  }
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint16_t face = scene.faceOrder[k];
+    const FaceTies ties(target.depthBuffer, target.faceWriters, face);
+    draw(uint32_t{face}, &ties);
+  }
+}
+
+}  // namespace karvex
