@@ -126,6 +126,16 @@ struct FaceTies {
   void wrote(const DepthEntry* depth) const { *writersAt(depth) = static_cast<uint16_t>(face); }
 };
 
+// Calls draw with the order a filler was given: ties, or the stored order where it is null.
+template <class Draw>
+inline void withDepthOrder(const FaceTies* ties, Draw&& draw) {
+  if (ties != nullptr) {
+    draw(*ties);
+  } else {
+    draw(StoredOrder{});
+  }
+}
+
 // Writes the pixels and depths of the lanes that passed the depth test (pass, with its lane
 // bits passing). A group whose four lanes all pass is stored whole, without first reading the
 // view entries it replaces.

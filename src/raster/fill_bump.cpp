@@ -165,7 +165,7 @@ void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3]
   // Rows outside the band are not walked: each part starts its edges at its first row
   // inside the band. The long edge runs on from the upper part into the lower one.
   // The long edge's steps serve both parts.
-  auto parts = [&](const auto& faceOrder) {
+  withDepthOrder(ties, [&](auto faceOrder) {
     const CoordEdge longEdge = coordEdge(v0, v2);
     const RowRange upper = rowsInBand(v0.y, v1.y, band);
     if (!upper.empty()) {
@@ -179,12 +179,7 @@ void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3]
                advancedEdge(coordEdge(v1, v2), lower.from - v1.y), bumpSlopes, environmentMap,
                target, faceOrder);
     }
-  };
-  if (ties != nullptr) {
-    parts(*ties);
-  } else {
-    parts(StoredOrder{});
-  }
+  });
 }
 
 void drawBumpMappedFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {

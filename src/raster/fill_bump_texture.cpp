@@ -322,19 +322,14 @@ void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpC
     shared = shared && bumpCoords[i].u == colourCoords[i].u &&
              bumpCoords[i].v == colourCoords[i].v;
   }
-  auto parts = [&](const auto& order) {
+  withDepthOrder(ties, [&](auto order) {
     if (shared) {
       bumpTextureParts<true>(v0, v1, v2, band, bumpSlopes, environmentMap, texture, target, order);
     } else {
       bumpTextureParts<false>(v0, v1, v2, band, bumpSlopes, environmentMap, texture, target,
                               order);
     }
-  };
-  if (ties != nullptr) {
-    parts(*ties);
-  } else {
-    parts(StoredOrder{});
-  }
+  });
 }
 
 void drawBumpTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {

@@ -253,11 +253,9 @@ void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoo
   };
   const CoordVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
 
-  if (ties != nullptr) {
-    envTextureTriangle(v0, v1, v2, band, environmentMap, texture, target, *ties);
-  } else {
-    envTextureTriangle(v0, v1, v2, band, environmentMap, texture, target, StoredOrder{});
-  }
+  withDepthOrder(ties, [&](auto order) {
+    envTextureTriangle(v0, v1, v2, band, environmentMap, texture, target, order);
+  });
 }
 
 void drawEnvTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
