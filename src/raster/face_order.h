@@ -1,5 +1,5 @@
 #pragma once
-// Faces drawn nearest first: the order, and the face loop that draws in it with equal depths
+// Faces drawn nearest first: the order, and the face loops that draw in it with equal depths
 // settled as stored order settles them.
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include "mesh/mesh.h"
 #include "raster/conventions.h"
 #include "raster/depth.h"
+#include "raster/mode_inputs.h"
 #include "raster/raster_scene.h"
 
 namespace karvex {
@@ -46,6 +47,28 @@ inline void forEachFaceInDrawOrder(const RasterScene& scene, const RasterTarget&
     const FaceTies ties(target.depthBuffer, target.faceWriters, face);
     draw(uint32_t{face}, &ties);
   }
+}
+
+// Calls draw(points, texCoords, envCoords, ties) for every face of the scene's mesh whose rows
+// meet the band, in its draw order (forEachFaceInDrawOrder): its three rounded screen points,
+// its texCoords and the EnvCoords of its view normals as map coordinates, in face order. Faces
+// outside the band cost no coordinate loads.
+template <class Draw>
+inline void forEachMappedFaceInBand(const RasterScene& scene, const RasterTarget& target,
+                                    RasterBand band, Draw&& draw) {
+  const FaceIndices* faces = scene.mesh->faces.data();
+  const ScreenPoint* screen = scene.screenPoints;
+  const Vector3f* normals = scene.mesh->viewNormals.data();
+  const TexCoord* texCoords = scene.mesh->texCoords.data();
+  forEachFaceInDrawOrder(scene, target, [&](uint32_t f, const FaceTies* ties) {
+    const FaceIndices face = faces[f];
+    const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
+    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) return;
+    MapCoord tex[3], env[3];
+    faceTexCoords(texCoords, face, tex);
+    faceEnvCoords(normals, face, env);
+    draw(points, tex, env, ties);
+  });
 }
 
 }  // namespace karvex

@@ -20,7 +20,6 @@
 #include "raster/bump_lookup.h"
 #include "raster/coord_walk.h"
 #include "raster/face_order.h"
-#include "raster/mode_inputs.h"
 #include "raster/simd.h"
 #include "raster/triangle_rows.h"
 
@@ -183,18 +182,9 @@ void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3]
 }
 
 void drawBumpMappedFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
-  const FaceIndices* faces = scene.mesh->faces.data();
-  const ScreenPoint* screen = scene.screenPoints;
-  const Vector3f* normals = scene.mesh->viewNormals.data();
-  const TexCoord* texCoords = scene.mesh->texCoords.data();
   const SpanTarget spans = target.spans();
-  forEachFaceInDrawOrder(scene, target, [&](uint32_t f, const FaceTies* ties) {
-    const FaceIndices face = faces[f];
-    const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
-    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) return;
-    MapCoord tex[3], env[3];
-    faceTexCoords(texCoords, face, tex);
-    faceEnvCoords(normals, face, env);
+  forEachMappedFaceInBand(scene, target, band, [&](const ScreenPoint* points, const MapCoord* tex,
+                                                   const MapCoord* env, const FaceTies* ties) {
     fillBumpTriangle(points, tex, env, band, scene.bumpSlopes, scene.environmentMap, spans,
                      ties);
   });
