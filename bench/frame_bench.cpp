@@ -23,6 +23,7 @@
 #include "panel/plot.h"
 #include "raster/rasterizer.h"
 #include "raster/render_modes.h"
+#include "shell/platform/large_pages.h"
 #include "shell/platform/posix_worker_threads.h"
 
 namespace karvex {
@@ -42,7 +43,7 @@ struct BenchFrame {
 
   BenchFrame(Mesh m, int renderMode) : mesh(std::move(m)) {
     initViewState(view, kViewWidth, kViewHeight);
-    allocateViewSurfaces(surfaces, kViewWidth, kViewHeight);
+    allocateViewSurfaces(surfaces, kViewWidth, kViewHeight, kLargePageBlocks);
     normalizeLights(lights);
     normalizeShadowPlane(lights);
     buildLightMap(lights, maps.lightMap.data());

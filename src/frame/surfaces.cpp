@@ -16,23 +16,26 @@ ViewArea areaCovering(const ViewArea& a, const ViewArea& b) {
           std::max(a.right, b.right)};
 }
 
-void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height) {
+void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height,
+                          const ZeroedBlockSource& source) {
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
   surfaces.width = width;
   surfaces.height = height;
-  surfaces.viewBuffer = ZeroedArray<uint32_t>(pixels);
-  surfaces.depthBuffer = ZeroedArray<DepthEntry>(4 * pixels);  // four per pixel in mode 19
-  surfaces.pickMap = ZeroedArray<uint32_t>(6 * pixels + 16384);  // 24 bytes a pixel + 65,536
-  surfaces.shadowMask = ZeroedArray<uint8_t>(4 * pixels);  // only the first width * height used
-  surfaces.coverageCounts = ZeroedArray<uint8_t>(pixels);
-  surfaces.fragmentListStart = ZeroedArray<uint32_t>(pixels);
-  surfaces.fragmentStore = ZeroedArray<float>(kFragmentLayers * pixels);
-  surfaces.screenPoints = ZeroedArray<ScreenPoint>(kMaxMeshElements + kVertexSlack);
-  surfaces.shadowPoints = ZeroedArray<ShadowPoint>(kMaxMeshElements + kVertexSlack);
-  surfaces.spotColours = ZeroedArray<uint32_t>(kMaxMeshElements + kVertexSlack);
-  surfaces.faceOrder = ZeroedArray<uint16_t>(kMaxMeshElements);
-  surfaces.faceSteps = ZeroedArray<uint8_t>(kMaxMeshElements);
-  surfaces.faceWriters = ZeroedArray<uint16_t>(pixels);
+  surfaces.viewBuffer = ZeroedArray<uint32_t>(pixels, source);
+  surfaces.depthBuffer = ZeroedArray<DepthEntry>(4 * pixels, source);  // four per pixel in mode 19
+  // 24 bytes a pixel + 65,536
+  surfaces.pickMap = ZeroedArray<uint32_t>(6 * pixels + 16384, source);
+  // only the first width * height used
+  surfaces.shadowMask = ZeroedArray<uint8_t>(4 * pixels, source);
+  surfaces.coverageCounts = ZeroedArray<uint8_t>(pixels, source);
+  surfaces.fragmentListStart = ZeroedArray<uint32_t>(pixels, source);
+  surfaces.fragmentStore = ZeroedArray<float>(kFragmentLayers * pixels, source);
+  surfaces.screenPoints = ZeroedArray<ScreenPoint>(kMaxMeshElements + kVertexSlack, source);
+  surfaces.shadowPoints = ZeroedArray<ShadowPoint>(kMaxMeshElements + kVertexSlack, source);
+  surfaces.spotColours = ZeroedArray<uint32_t>(kMaxMeshElements + kVertexSlack, source);
+  surfaces.faceOrder = ZeroedArray<uint16_t>(kMaxMeshElements, source);
+  surfaces.faceSteps = ZeroedArray<uint8_t>(kMaxMeshElements, source);
+  surfaces.faceWriters = ZeroedArray<uint16_t>(pixels, source);
   // The first frame clears everything: the depth is not yet any mode's far value.
   surfaces.viewArea = wholeViewArea(width, height);
   surfaces.depthArea = wholeViewArea(width, height);

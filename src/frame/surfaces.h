@@ -51,10 +51,11 @@ struct ViewSurfaces {
 };
 
 // Sizes every surface for a width by height view (width a multiple of 4, height even),
-// all entries zero; the pages are the system's zero pages until something writes them, so
-// the fragment store, reserved here once for the whole run, takes memory only as far as
-// the frames' fragment lists reach into it. Throws std::bad_alloc when they do not fit in
-// memory.
-void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height);
+// all entries zero, from source's blocks; the pages are the system's zero pages until
+// something writes them, so the fragment store, reserved here once for the whole run, takes
+// memory only as far as the frames' fragment lists reach into it. Throws std::bad_alloc
+// when they do not fit in memory.
+void allocateViewSurfaces(ViewSurfaces& surfaces, int width, int height,
+                          const ZeroedBlockSource& source = kCallocBlocks);
 
 }  // namespace karvex

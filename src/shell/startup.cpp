@@ -11,6 +11,7 @@
 #include "panel/panel.h"
 #include "panel/plot.h"
 #include "raster/fill_depth_peeling.h"
+#include "shell/platform/large_pages.h"
 #include "shell/screen_limits.h"
 #include "shell/shell.h"
 
@@ -84,7 +85,7 @@ int startProgram(Program& program, Platform& platform, const ProgramOptions& opt
   }
   computeScreenLayout(shell, screenWidth, screenHeight);
   try {
-    allocateViewSurfaces(program.surfaces, shell.viewWidth, shell.viewHeight);
+    allocateViewSurfaces(program.surfaces, shell.viewWidth, shell.viewHeight, kLargePageBlocks);
   } catch (const std::bad_alloc&) {
     program.surfaces = ViewSurfaces{};
     const std::string message = "Not enough memory for the view of a " +
