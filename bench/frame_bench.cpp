@@ -36,7 +36,7 @@ struct BenchFrame {
   ViewState view;
   ControlTable controls = defaultControlTable();  // "rotary" y, "run"
   LightRig lights = defaultLightRig();
-  MapSet maps;
+  MapSet maps{kLargePageBlocks};
   ViewSurfaces surfaces;
   PosixWorkerThreads workers;
   FrameContext frame;

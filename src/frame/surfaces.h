@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "frame/shadow_pass.h"
-#include "frame/zeroed_array.h"
+#include "maps/zeroed_array.h"
 #include "raster/conventions.h"
 #include "raster/depth.h"
 #include "raster/raster_scene.h"

@@ -22,6 +22,7 @@
 #include "shapes/long_pipe.h"
 #include "shapes/profile_editor.h"
 #include "shapes/teaset.h"
+#include "shell/platform/large_pages.h"
 
 namespace karvex {
 
@@ -76,7 +77,7 @@ struct Program {
   Mesh mesh;
   ControlTable controls = defaultControlTable();
   LightRig lights = defaultLightRig();
-  MapSet maps;
+  MapSet maps{kLargePageBlocks};
   RandomState random;
   ViewSurfaces surfaces;
   MergePlacement merge;

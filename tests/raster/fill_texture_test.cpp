@@ -267,7 +267,7 @@ TEST(TextureModes, ReadTheirMapAtTheirCoordinatesFromRoundedScreenPoints) {
   struct Case {
     RenderMode mode;
     MapCoord coords[3];
-    const std::vector<uint32_t>& map;
+    const MapTexels& map;
   };
   const Case cases[] = {
       {RenderMode::EnvironmentMapping, {{306, 102}, {510, 255}, {255, 510}}, maps.environmentMap},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -194,7 +195,7 @@ TEST_F(MeshEditingTest, DoTriangSplitsTheFacesInsideTheAreaAndDoDisplMovesVertic
 
   frame();
   const Mesh split = program.mesh;
-  program.maps.textureImage.assign(program.maps.textureImage.size(), 0x00404040);
+  std::fill(program.maps.textureImage.begin(), program.maps.textureImage.end(), 0x00404040u);
   pressKey('D');
   int moved = 0;
   for (uint16_t v = 0; v < split.vertexCount; ++v) {

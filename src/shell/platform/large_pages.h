@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "frame/zeroed_array.h"
+#include "maps/zeroed_array.h"
 
 namespace karvex {
 
