@@ -10,6 +10,7 @@
 #include "raster/conventions.h"
 #include "raster/simd.h"
 #include "raster/span_divide.h"
+#include "raster/triangle_rows.h"
 
 namespace karvex {
 
@@ -33,6 +34,22 @@ struct CoordVertex {
   int32_t x, y, z;
   int32_t ut, vt, ue, ve;
 };
+
+// The three vertices of a face with their texture and environment coordinates, sorted by
+// row (first, middle, last).
+struct CoordTriangle {
+  CoordVertex v0, v1, v2;
+};
+inline CoordTriangle sortedCoordTriangle(const ScreenPoint vertices[3],
+                                         const MapCoord texCoords[3],
+                                         const MapCoord envCoords[3]) {
+  const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
+  auto vertex = [&](int i) {
+    return CoordVertex{vertices[i].x,  vertices[i].y,  vertices[i].depth, texCoords[i].u,
+                       texCoords[i].v, envCoords[i].u, envCoords[i].v};
+  };
+  return {vertex(order.first), vertex(order.middle), vertex(order.last)};
+}
 
 // One edge at its current row: x and depth (Fixed8) with their truncated steps, and the
 // coordinate lanes (Fixed8) with their rounded steps.

@@ -245,12 +245,8 @@ void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoo
                             const uint32_t* environmentMap, const uint32_t* texture,
                             const SpanTarget& target, const FaceTies* ties) {
   if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
-  const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
-  auto vertex = [&](int i) {
-    return CoordVertex{vertices[i].x,  vertices[i].y,  vertices[i].depth, texCoords[i].u,
-                       texCoords[i].v, envCoords[i].u, envCoords[i].v};
-  };
-  const CoordVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
+  const CoordTriangle sorted = sortedCoordTriangle(vertices, texCoords, envCoords);
+  const CoordVertex &v0 = sorted.v0, &v1 = sorted.v1, &v2 = sorted.v2;
 
   withDepthOrder(ties, [&](auto order) {
     envTextureTriangle(v0, v1, v2, band, environmentMap, texture, target, order);
