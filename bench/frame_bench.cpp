@@ -203,7 +203,8 @@ void RasterizeUpperBand(benchmark::State& state) {
                           bench.maps.bumpSlopes.data(),
                           &bench.lights,
                           surfaces.spotColours.data(),
-                          nearFirst ? surfaces.faceOrder.data() : nullptr};
+                          nearFirst ? surfaces.faceOrder.data() : nullptr,
+                          nearFirst ? uint32_t{bench.mesh.faceCount} : 0u};
   const RasterTarget target{surfaces.viewBuffer.data(),
                             surfaces.depthBuffer.data(),
                             kViewWidth,

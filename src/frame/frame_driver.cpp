@@ -17,6 +17,7 @@
 #include "panel/plot.h"
 #include "raster/conventions.h"
 #include "raster/face_order.h"
+#include "raster/face_strips.h"
 #include "raster/fill_glass.h"
 #include "raster/fill_weighted.h"
 #include "raster/mode_inputs.h"
@@ -45,6 +46,11 @@ struct RasterJob {
   const uint32_t* backdropTexture = nullptr;
   uint8_t* shadowMask = nullptr;
   const ShadowPoint* shadowPoints = nullptr;
+  // The modes that draw their faces nearest first clear and draw each band strip by strip:
+  // a strip's rows are then still in the core's cache when its faces read them. Band k's
+  // worker sorts its faces into bandStrips[k], the one entry it writes; null in the other
+  // modes.
+  FaceStrips* bandStrips = nullptr;
 };
 
 // Writes value into the count 16-byte groups of four entries at destination with streaming
@@ -125,19 +131,30 @@ ViewArea screenPointArea(const ScreenPoint* points, uint32_t count, int width, i
           std::min(right + 1 + overshoot, width)};
 }
 
+// The job's clears of the part of the view in band.
+void clearBand(const RasterJob& job, RasterBand band) {
+  const int width = job.target.width;
+  clearViewArea(job.target.viewBuffer, width, areaInBand(job.viewClear, band));
+  clearDepthArea(job.target.depthBuffer, width, areaInBand(job.depthClear, band),
+                 job.depthEntriesPerPixel, job.depthFar);
+}
+
 void rasterWorker(void* context, int index) {
   const RasterJob& job = *static_cast<const RasterJob*>(context);
   const RasterBand band = bandOf(job.layout, index, job.target.width, job.target.height);
+  if (job.bandStrips != nullptr) {
+    // Each strip cleared just before its faces are drawn.
+    rasterizeBandInStrips(job.scene, job.target, band, job.bandStrips[index],
+                          [&](RasterBand strip) { clearBand(job, strip); });
+    return;
+  }
   if (job.shadowMask != nullptr) {
     // The backdrop pass writes every pixel of the band once, its clears included (this mode
     // always clears in its bands).
     drawShadowsInBand(*job.scene.mesh, job.shadowPoints, job.backdropTexture, job.shadowMask,
                       job.target, band, BandClears{job.clearsView, job.depthFar});
   } else {
-    const int width = job.target.width;
-    clearViewArea(job.target.viewBuffer, width, areaInBand(job.viewClear, band));
-    clearDepthArea(job.target.depthBuffer, width, areaInBand(job.depthClear, band),
-                   job.depthEntriesPerPixel, job.depthFar);
+    clearBand(job, band);
   }
   rasterizeMesh(job.scene, job.target, band);
 }
@@ -264,7 +281,8 @@ void renderFrame(FrameContext& frame) {
                           frame.maps->lightMap.data(), frame.maps->bumpSlopes.data(), frame.lights,
                           mode.prePass == PrePass::ShadowBackdrop ? surfaces.spotColours.data()
                                                                   : nullptr,
-                          nearFirst ? surfaces.faceOrder.data() : nullptr};
+                          nearFirst ? surfaces.faceOrder.data() : nullptr,
+                          nearFirst ? uint32_t{mesh.faceCount} : 0u};
   const RasterTarget target{surfaces.viewBuffer.data(),
                             surfaces.depthBuffer.data(),
                             surfaces.width,
@@ -290,6 +308,7 @@ void renderFrame(FrameContext& frame) {
     job.shadowMask = surfaces.shadowMask.data();
     job.shadowPoints = surfaces.shadowPoints.data();
   }
+  if (nearFirst) job.bandStrips = surfaces.bandStrips.data();
   const bool onMainThread = mode.layout == BandLayout::WholeView;
   const bool workersNeeded = !onMainThread && (mode.draw != nullptr || bandClears);
   frame.workers->runWorkers(workersNeeded ? bandCount(mode.layout) : 0, rasterWorker, &job);

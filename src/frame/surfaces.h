@@ -1,12 +1,14 @@
 #pragma once
 // The view-sized surfaces, allocated once at startup for the whole run.
 
+#include <array>
 #include <cstdint>
 
 #include "frame/shadow_pass.h"
 #include "maps/zeroed_array.h"
 #include "raster/conventions.h"
 #include "raster/depth.h"
+#include "raster/face_strips.h"
 #include "raster/raster_scene.h"
 
 namespace karvex {
@@ -39,6 +41,9 @@ struct ViewSurfaces {
   ZeroedArray<uint16_t> faceOrder;          // one per face of the largest mesh, per frame
   ZeroedArray<uint8_t> faceSteps;           // likewise, the scratch of the order
   ZeroedArray<uint16_t> faceWriters;        // width * height face indices (FaceTies)
+  // Each band's faces by strip, in the modes that draw their bands strip by strip; each
+  // band's worker sorts and reads only its own.
+  std::array<FaceStrips, bandCount(BandLayout::Quadrants)> bandStrips;
 
   // What the last frame left: every view pixel outside viewArea is 0, and outside depthArea
   // the first depthEntries entries of every pixel hold depthFar (nothing is known of the

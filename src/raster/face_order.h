@@ -31,18 +31,19 @@ constexpr uint32_t kFaceOrderSteps = 16;
 void nearFirstFaceOrder(const FaceIndices* faces, uint32_t count, const ScreenPoint* points,
                         uint32_t pointCount, uint8_t* steps, uint16_t* order);
 
-// Calls draw(face, ties) for every face of the scene's mesh in its draw order: in stored
-// order with ties null, or in scene.faceOrder with ties the FaceTies of that face over the
-// target's faceWriters, so that the fillers keep the image of the stored order.
+// Calls draw(face, ties) for the faces of the scene's mesh in its draw order: every face in
+// stored order with ties null, or those of scene.faceOrder in its order with ties the
+// FaceTies of that face over the target's faceWriters, so that the fillers keep the image
+// of the stored order.
 template <class Draw>
 inline void forEachFaceInDrawOrder(const RasterScene& scene, const RasterTarget& target,
                                    Draw&& draw) {
-  const uint32_t count = scene.mesh->faceCount;
   if (scene.faceOrder == nullptr) {
+    const uint32_t count = scene.mesh->faceCount;
     for (uint32_t f = 0; f < count; ++f) draw(f, static_cast<const FaceTies*>(nullptr));
     return;
   }
-  for (uint32_t k = 0; k < count; ++k) {
+  for (uint32_t k = 0; k < scene.faceOrderCount; ++k) {
     const uint16_t face = scene.faceOrder[k];
     const FaceTies ties(target.depthBuffer, target.faceWriters, face);
     draw(uint32_t{face}, &ties);

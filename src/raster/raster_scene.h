@@ -24,9 +24,11 @@ struct RasterScene {
   // The shadow mode's spot-light colour of each vertex (mesh.vertexCount entries, as
   // spotLightVertexColours gives them); null in the other modes.
   const uint32_t* spotColours = nullptr;
-  // The modes that draw their faces nearest first: every face index once, in that order
-  // (nearFirstFaceOrder); null in the other modes, which draw in stored order.
+  // The modes that draw their faces nearest first: faceOrderCount face indices in that order
+  // (nearFirstFaceOrder gives every face once; a strip of a band lists only its own faces);
+  // null in the other modes, which draw every face in stored order.
   const uint16_t* faceOrder = nullptr;
+  uint32_t faceOrderCount = 0;
 };
 
 // Slots of one pixel's fragment list in depth peeling: its shading never goes past the

@@ -12,6 +12,7 @@
 #include "frame/shadow_pass.h"
 #include "mesh/test_meshes.h"
 #include "raster/conventions.h"
+#include "raster/face_strips.h"
 #include "raster/fill_flat.h"
 #include "raster/mode_inputs.h"
 #include "raster/rasterizer.h"
@@ -271,6 +272,46 @@ TEST(RenderFrame, TwoWorkerBandsDrawTheImageOfOneBand) {
   }
 }
 
+// The modes drawn nearest first clear and draw each band strip by strip; over what an
+// earlier frame left everywhere, the frame is the whole view drawn at once in stored order
+// into cleared buffers.
+TEST(RenderFrame, BandsDrawnStripByStripGiveTheImageOfTheWholeViewAtOnce) {
+  constexpr int kTallHeight = 3 * kStripRows * 2 + 10;  // four strips a band, the last short
+  const uint32_t pixels = kWidth * kTallHeight;
+  for (int m = 0; m < kRenderModeCount; ++m) {
+    const RenderMode renderMode = static_cast<RenderMode>(m);
+    const RenderModeInfo& mode = renderModeInfo(renderMode);
+    if (!mode.drawsNearFirst) continue;
+    SCOPED_TRACE(::testing::Message() << "mode " << m);
+    FrameState state(randomTriangles(13, 40), kWidth, kTallHeight);
+    state.setMode(renderMode);
+    state.view.zoom = 100.0f;  // the faces reach past the view's top and bottom
+    state.view.rotationStepX = 23;
+    std::fill(state.surfaces.viewBuffer.begin(), state.surfaces.viewBuffer.end(), kSentinel);
+    std::fill(state.surfaces.depthBuffer.begin(), state.surfaces.depthBuffer.end(),
+              kDepthSentinel);
+    RecordingWorkers workers;
+    state.render(workers);
+
+    const RasterScene scene{renderMode, &state.mesh, state.surfaces.screenPoints.data(),
+                            state.maps.textureImage.data(), state.maps.environmentMap.data(),
+                            state.maps.lightMap.data(), state.maps.bumpSlopes.data(),
+                            &state.lights};
+    std::vector<uint32_t> view(pixels, 0u);
+    std::vector<DepthEntry> depth(pixels, mode.depthClear);
+    const RasterTarget target{view.data(), depth.data(), kWidth, kTallHeight};
+    rasterizeMesh(scene, target, bandOf(BandLayout::WholeView, 0, kWidth, kTallHeight));
+    EXPECT_EQ(asVector(state.surfaces.viewBuffer), view);
+    EXPECT_TRUE(std::equal(depth.begin(), depth.end(), state.surfaces.depthBuffer.begin()));
+    // Faces in every strip of both bands.
+    for (int y = 0; y < kTallHeight; y += kStripRows) {
+      const auto row = view.begin() + y * kWidth;
+      EXPECT_TRUE(std::any_of(row, row + kStripRows * kWidth, [](uint32_t p) { return p != 0; }))
+          << "rows from " << y;
+    }
+  }
+}
+
 TEST(RenderFrame, NodeAndLineModesDrawOnTheMainThread) {
   FrameState state(tetrahedron());
   state.view.rotationStepY = 30;
@@ -386,9 +427,12 @@ TEST(RenderFrame, DragFeedbackAndMergedPlacementReachTheScreenVertices) {
 // A frame clears only what the frame before it left (its view area, and its depth area when
 // that frame used the same far value and entries a pixel). The frames must be those of
 // frames that clear everything, in every mode, across mode changes, motion blur, and a mesh
-// that turns, shrinks, grows and moves half out of the view.
+// that turns, shrinks, grows and moves half out of the view. The view is tall enough for
+// bands of several strips, which the modes drawn nearest first clear one at a time.
 TEST(RenderFrame, ClearingWhatTheFrameBeforeLeftGivesTheFramesOfWholeClears) {
-  FrameState tracked(randomTriangles(11, 30)), whole(randomTriangles(11, 30));
+  constexpr int kTallHeight = 3 * kStripRows * 2 + 10;
+  FrameState tracked(randomTriangles(11, 30), kWidth, kTallHeight),
+      whole(randomTriangles(11, 30), kWidth, kTallHeight);
   RecordingWorkers workers;
   const float zoom = tracked.view.zoom;
   const int32_t centreX = tracked.view.viewCentreX;
@@ -397,7 +441,7 @@ TEST(RenderFrame, ClearingWhatTheFrameBeforeLeftGivesTheFramesOfWholeClears) {
     int32_t shift;  // of the view centre, in pixels
   };
   const Placement placements[] = {{1.0f, 0}, {0.3f, 0}, {0.6f, 20}, {1.4f, -10}, {0.5f, -30}};
-  const uint32_t pixels = kWidth * kHeight;
+  const uint32_t pixels = kWidth * kTallHeight;
   int step = 0;
   for (int m = 0; m < kRenderModeCount; ++m) {
     const RenderModeInfo& mode = renderModeInfo(static_cast<RenderMode>(m));
@@ -411,7 +455,7 @@ TEST(RenderFrame, ClearingWhatTheFrameBeforeLeftGivesTheFramesOfWholeClears) {
         state->view.rotationStepY = 7 * step;
         state->controls.button(kMotionBlur).currentOption = blur;
       }
-      whole.surfaces.viewArea = wholeViewArea(kWidth, kHeight);
+      whole.surfaces.viewArea = wholeViewArea(kWidth, kTallHeight);
       whole.surfaces.depthEntries = 0;
       tracked.render(workers);
       whole.render(workers);

@@ -11,6 +11,7 @@
 #include "maps/map_set.h"
 #include "maps/bump_map.h"
 #include "mesh/vector_math.h"
+#include "raster/face_strips.h"
 #include "raster/rasterizer.h"
 #include "raster/raster_surface.h"
 #include "raster/render_modes.h"
@@ -134,9 +135,9 @@ struct TiedScene {
     makeBumpSlopes(maps.bumpMap.data(), maps.bumpSlopes.data());
   }
 
-  // Both bands of the mode, its faces in order (null: stored order), the writers start as
-  // garbage.
-  void draw(RenderMode mode, const uint16_t* order, Surface& s) const {
+  // Both bands of the mode, its faces in order (null: stored order), each band at once or
+  // strip by strip; the writers start as garbage.
+  void draw(RenderMode mode, const uint16_t* order, Surface& s, bool inStrips = false) const {
     std::vector<uint16_t> writers(s.view.size(), 0x1234);
     const RasterScene scene{mode,
                             &mesh,
@@ -147,18 +148,26 @@ struct TiedScene {
                             maps.bumpSlopes.data(),
                             nullptr,
                             nullptr,
-                            order};
+                            order,
+                            order != nullptr ? uint32_t{mesh.faceCount} : 0u};
     RasterTarget target{s.view.data(), s.depth.data(), s.width, s.height};
     target.faceWriters = writers.data();
     const BandLayout layout = renderModeInfo(mode).layout;
+    FaceStrips strips;
     for (int b = 0; b < bandCount(layout); ++b) {
-      rasterizeMesh(scene, target, bandOf(layout, b, s.width, s.height));
+      const RasterBand band = bandOf(layout, b, s.width, s.height);
+      if (inStrips) {
+        rasterizeBandInStrips(scene, target, band, strips, [](RasterBand) {});
+      } else {
+        rasterizeMesh(scene, target, band);
+      }
     }
   }
 };
 
 TEST(NearFirstFaceOrder, EveryModeThatDrawsInItGivesTheImageOfTheStoredOrder) {
-  constexpr int kW = 40, kH = 30;
+  // Bands of 75 rows, three strips each: faces cross the borders of strips and bands.
+  constexpr int kW = 40, kH = 150;
   int modes = 0;
   for (int m = 0; m < kRenderModeCount; ++m) {
     const RenderMode mode = static_cast<RenderMode>(m);
@@ -177,10 +186,13 @@ TEST(NearFirstFaceOrder, EveryModeThatDrawsInItGivesTheImageOfTheStoredOrder) {
                          nearFirst.data());
       for (uint16_t f = 0; f < 300; ++f) reversed[f] = static_cast<uint16_t>(299 - f);
       for (const std::vector<uint16_t>* order : {&nearFirst, &reversed}) {
-        Surface drawn(kW, kH);
-        scene.draw(mode, order->data(), drawn);
-        ASSERT_EQ(drawn.view, stored.view);
-        ASSERT_EQ(drawn.depth, stored.depth);
+        for (const bool inStrips : {false, true}) {
+          SCOPED_TRACE(inStrips ? "strip by strip" : "each band at once");
+          Surface drawn(kW, kH);
+          scene.draw(mode, order->data(), drawn, inStrips);
+          ASSERT_EQ(drawn.view, stored.view);
+          ASSERT_EQ(drawn.depth, stored.depth);
+        }
       }
     }
   }
