@@ -13,7 +13,8 @@
 namespace karvex {
 
 // Rows of a strip: 32 rows of a 1520-pixel view, with their depth entries and face writers,
-// are about 490 KiB, what the second-level cache of one core holds.
+// are about 490 KiB, near what the second-level cache of one core holds (512 KiB on the
+// processor measured; strips of 16 or 64 rows gained no more there).
 constexpr int32_t kStripRows = 32;
 
 // The faces of each strip, in the order they were given: strip k holds

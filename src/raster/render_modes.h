@@ -75,7 +75,8 @@ struct RenderModeInfo {
   // bands); the frame driver's screenPointArea gives the bound.
   bool insideVertexBounds;
   // The draw entry draws the faces nearest first from RasterScene::faceOrder, with the
-  // target's faceWriters settling equal depths (the image is the stored order's).
+  // target's faceWriters settling equal depths (the image is the stored order's); the frame
+  // driver then clears and draws each band strip by strip (rasterizeBandInStrips).
   bool drawsNearFirst;
   DrawEntry draw;       // null while the mode's filler is not part of the program: draws nothing
 };
