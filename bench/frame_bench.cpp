@@ -204,7 +204,8 @@ void RasterizeUpperBand(benchmark::State& state) {
                           &bench.lights,
                           surfaces.spotColours.data(),
                           nearFirst ? surfaces.faceOrder.data() : nullptr,
-                          nearFirst ? uint32_t{bench.mesh.faceCount} : 0u};
+                          nearFirst ? uint32_t{bench.mesh.faceCount} : 0u,
+                          processorFillerIsa()};
   const RasterTarget target{surfaces.viewBuffer.data(),
                             surfaces.depthBuffer.data(),
                             kViewWidth,

@@ -282,7 +282,8 @@ void renderFrame(FrameContext& frame) {
                           mode.prePass == PrePass::ShadowBackdrop ? surfaces.spotColours.data()
                                                                   : nullptr,
                           nearFirst ? surfaces.faceOrder.data() : nullptr,
-                          nearFirst ? uint32_t{mesh.faceCount} : 0u};
+                          nearFirst ? uint32_t{mesh.faceCount} : 0u,
+                          processorFillerIsa()};
   const RasterTarget target{surfaces.viewBuffer.data(),
                             surfaces.depthBuffer.data(),
                             surfaces.width,

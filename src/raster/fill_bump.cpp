@@ -20,6 +20,7 @@
 #include "raster/bump_lookup.h"
 #include "raster/coord_walk.h"
 #include "raster/face_order.h"
+#include "raster/filler_isa.h"
 #include "raster/simd.h"
 #include "raster/triangle_rows.h"
 
@@ -52,13 +53,13 @@ template <class Order>
 // past the span's end are left out (every lane of a group is in the row, and in this band:
 // its pixels are read and written back unchanged), or one at a time where such a group would
 // pass the row's end. Lanes past the span's end look up maps at coordinates beyond it, which
-// the lookups wrap or leave black. Kept out of line, with the span's values passed in
-// registers, so that the row walk keeps its edges in registers around it.
+// the lookups wrap or leave black.
 template <class Order>
-[[gnu::noinline]] void bumpGroups(uint32_t* view, DepthEntry* depth, Int32x4 coords,
-                                  Int32x4 step, Fixed8 z, Fixed8 dz, int32_t count, int32_t room,
-                                  const uint32_t* bumpSlopes, const uint32_t* environmentMap,
-                                  Order order) {
+[[gnu::always_inline]] inline void bumpGroupsBody(uint32_t* view, DepthEntry* depth,
+                                                  Int32x4 coords, Int32x4 step, Fixed8 z,
+                                                  Fixed8 dz, int32_t count, int32_t room,
+                                                  const uint32_t* bumpSlopes,
+                                                  const uint32_t* environmentMap, Order order) {
   // Each coordinate in its own vector of four pixels.
   const PixelRamps ramps = pixelRamps4(coords, step);
   BumpGroup g{ramp4(z, dz), ramps.ramp[0], ramps.ramp[1], ramps.ramp[2], ramps.ramp[3]};
@@ -86,12 +87,35 @@ template <class Order>
   storeFirstLanesWhereDepthPasses(view + x, depth + x, pixels, g.z, n, order);
 }
 
+// bumpGroupsBody in each build of the loops. Kept out of line, with the span's values passed
+// in registers, so that the row walk keeps its edges in registers around it.
+template <class Order>
+[[gnu::noinline]] void bumpGroups(Sse3Code, uint32_t* view, DepthEntry* depth, Int32x4 coords,
+                                  Int32x4 step, Fixed8 z, Fixed8 dz, int32_t count, int32_t room,
+                                  const uint32_t* bumpSlopes, const uint32_t* environmentMap,
+                                  Order order) {
+  bumpGroupsBody(view, depth, coords, step, z, dz, count, room, bumpSlopes, environmentMap,
+                 order);
+}
+template <class Order>
+[[gnu::noinline, KARVEX_SSE41_CODE]] void bumpGroups(Sse41Code, uint32_t* view,
+                                                     DepthEntry* depth, Int32x4 coords,
+                                                     Int32x4 step, Fixed8 z, Fixed8 dz,
+                                                     int32_t count, int32_t room,
+                                                     const uint32_t* bumpSlopes,
+                                                     const uint32_t* environmentMap,
+                                                     Order order) {
+  bumpGroupsBody(view, depth, coords, step, z, dz, count, room, bumpSlopes, environmentMap,
+                 order);
+}
+
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: depth (Fixed8, scalar) in steps of (zr - zl) / (xr - xl) truncated, and the
 // four coordinates (Fixed8, one vector) in steps of round((right - left) / (xr - xl)) in
-// single precision; columns xl <= x < xr after clipping to 0..width.
-template <class Order>
-inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEnd& a,
+// single precision; columns xl <= x < xr after clipping to 0..width. Isa: the build of the
+// loops.
+template <class Isa, class Order>
+[[gnu::always_inline]] inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEnd& a,
                           const CoordEnd& b, const uint32_t* bumpSlopes,
                           const uint32_t* environmentMap, int width, Order order) {
   CoordSpan span;
@@ -114,26 +138,67 @@ inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEn
     }
     return;
   }
-  bumpGroups(viewRow + span.left, depthRow + span.left, span.coords, span.step, span.z, span.dz,
-             span.count, width - span.left, bumpSlopes, environmentMap, order);
+  bumpGroups(Isa{}, viewRow + span.left, depthRow + span.left, span.coords, span.step, span.z,
+             span.dz, span.count, width - span.left, bumpSlopes, environmentMap, order);
 }
 
-// Rows of one part of the triangle, between two edges that are already at rows.from.
-template <class Order>
-inline void bumpRows(RowRange rows, CoordEdge longEdge, CoordEdge shortEdge,
+// Rows of one part of the triangle, between two edges that are already at rows.from. Isa:
+// as for bumpSpanInRow.
+template <class Isa, class Order>
+[[gnu::always_inline]] inline void bumpRows(RowRange rows, CoordEdge longEdge, CoordEdge shortEdge,
                      const uint32_t* bumpSlopes, const uint32_t* environmentMap,
                      const SpanTarget& target, Order order) {
   const ptrdiff_t stride = target.width;
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    bumpSpanInRow(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpSlopes,
-                  environmentMap, target.width, order);
+    bumpSpanInRow<Isa>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge), bumpSlopes,
+                       environmentMap, target.width, order);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
     depthRow += stride;
   }
+}
+
+// The two parts of a triangle whose vertices are sorted by row. Isa: as for bumpSpanInRow.
+template <class Isa, class Order>
+[[gnu::always_inline]] inline void bumpPartsBody(const CoordVertex& v0, const CoordVertex& v1,
+                                                 const CoordVertex& v2, RasterBand band,
+                                                 const uint32_t* bumpSlopes,
+                                                 const uint32_t* environmentMap,
+                                                 const SpanTarget& target, Order order) {
+  // Rows outside the band are not walked: each part starts its edges at its first row
+  // inside the band. The long edge runs on from the upper part into the lower one.
+  // The long edge's steps serve both parts.
+  const CoordEdge longEdge = coordEdge(v0, v2);
+  const RowRange upper = rowsInBand(v0.y, v1.y, band);
+  if (!upper.empty()) {
+    bumpRows<Isa>(upper, advancedEdge(longEdge, upper.from - v0.y),
+                  advancedEdge(coordEdge(v0, v1), upper.from - v0.y), bumpSlopes,
+                  environmentMap, target, order);
+  }
+  const RowRange lower = rowsInBand(v1.y, v2.y, band);
+  if (!lower.empty()) {
+    bumpRows<Isa>(lower, advancedEdge(longEdge, lower.from - v0.y),
+                  advancedEdge(coordEdge(v1, v2), lower.from - v1.y), bumpSlopes,
+                  environmentMap, target, order);
+  }
+}
+
+// bumpPartsBody in each build of the loops.
+template <class Order>
+void bumpParts(Sse3Code, const CoordVertex& v0, const CoordVertex& v1, const CoordVertex& v2,
+               RasterBand band, const uint32_t* bumpSlopes, const uint32_t* environmentMap,
+               const SpanTarget& target, Order order) {
+  bumpPartsBody<Sse3Code>(v0, v1, v2, band, bumpSlopes, environmentMap, target, order);
+}
+template <class Order>
+[[KARVEX_SSE41_CODE]] void bumpParts(Sse41Code, const CoordVertex& v0, const CoordVertex& v1,
+                                     const CoordVertex& v2, RasterBand band,
+                                     const uint32_t* bumpSlopes, const uint32_t* environmentMap,
+                                     const SpanTarget& target, Order order) {
+  bumpPartsBody<Sse41Code>(v0, v1, v2, band, bumpSlopes, environmentMap, target, order);
 }
 
 }  // namespace
@@ -145,35 +210,21 @@ void drawBumpSpan(int32_t y, const BumpSpanEnd& a, const BumpSpanEnd& b,
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
   const CoordEnd l{a.x, a.z, int4(a.ut, a.vt, a.ue, a.ve)};
   const CoordEnd r{b.x, b.z, int4(b.ut, b.vt, b.ue, b.ve)};
-  bumpSpanInRow(target.view + row, target.depth + row, l, r, bumpSlopes, environmentMap,
-                target.width, StoredOrder{});
+  bumpSpanInRow<Sse3Code>(target.view + row, target.depth + row, l, r, bumpSlopes,
+                          environmentMap, target.width, StoredOrder{});
 }
 
 void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
                       const MapCoord envCoords[3], RasterBand band, const uint32_t* bumpSlopes,
                       const uint32_t* environmentMap, const SpanTarget& target,
-                      const FaceTies* ties) {
+                      const FaceTies* ties, FillerIsa isa) {
   if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
   const CoordTriangle sorted = sortedCoordTriangle(vertices, texCoords, envCoords);
-  const CoordVertex &v0 = sorted.v0, &v1 = sorted.v1, &v2 = sorted.v2;
-
-  // Rows outside the band are not walked: each part starts its edges at its first row
-  // inside the band. The long edge runs on from the upper part into the lower one.
-  // The long edge's steps serve both parts.
-  withDepthOrder(ties, [&](auto faceOrder) {
-    const CoordEdge longEdge = coordEdge(v0, v2);
-    const RowRange upper = rowsInBand(v0.y, v1.y, band);
-    if (!upper.empty()) {
-      bumpRows(upper, advancedEdge(longEdge, upper.from - v0.y),
-               advancedEdge(coordEdge(v0, v1), upper.from - v0.y), bumpSlopes, environmentMap,
-               target, faceOrder);
-    }
-    const RowRange lower = rowsInBand(v1.y, v2.y, band);
-    if (!lower.empty()) {
-      bumpRows(lower, advancedEdge(longEdge, lower.from - v0.y),
-               advancedEdge(coordEdge(v1, v2), lower.from - v1.y), bumpSlopes, environmentMap,
-               target, faceOrder);
-    }
+  withFillerIsa(isa, [&](auto code) {
+    withDepthOrder(ties, [&](auto order) {
+      bumpParts(code, sorted.v0, sorted.v1, sorted.v2, band, bumpSlopes, environmentMap, target,
+                order);
+    });
   });
 }
 
@@ -182,7 +233,7 @@ void drawBumpMappedFaces(const RasterScene& scene, const RasterTarget& target, R
   forEachMappedFaceInBand(scene, target, band, [&](const ScreenPoint* points, const MapCoord* tex,
                                                    const MapCoord* env, const FaceTies* ties) {
     fillBumpTriangle(points, tex, env, band, scene.bumpSlopes, scene.environmentMap, spans,
-                     ties);
+                     ties, scene.fillerIsa);
   });
 }
 

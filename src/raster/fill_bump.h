@@ -6,6 +6,7 @@
 
 #include "raster/conventions.h"
 #include "raster/depth.h"
+#include "raster/filler_isa.h"
 #include "raster/raster_scene.h"
 
 namespace karvex {
@@ -25,11 +26,12 @@ struct BumpSpanEnd {
 // not range checked: bump indices wrap inside the map. The slopes come from bumpSlopes
 // (makeBumpSlopes of the bump map). A pixel whose depth * 256 is less than the stored integer
 // depth (or, with ties, passes their test) gets that depth and the environment texel (all
-// four bytes), or 0 where the displaced coordinates leave 0..511.
+// four bytes), or 0 where the displaced coordinates leave 0..511. isa: the build of the loops
+// that draws it (the same pixels either way).
 void fillBumpTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
                       const MapCoord envCoords[3], RasterBand band, const uint32_t* bumpSlopes,
                       const uint32_t* environmentMap, const SpanTarget& target,
-                      const FaceTies* ties = nullptr);
+                      const FaceTies* ties = nullptr, FillerIsa isa = FillerIsa::Sse3);
 
 // One row between the long-edge end a and the short-edge end b, in either order. Rows
 // outside the band draw nothing.

@@ -20,6 +20,7 @@
 #include "raster/bump_lookup.h"
 #include "raster/coord_walk.h"
 #include "raster/face_order.h"
+#include "raster/filler_isa.h"
 #include "raster/simd.h"
 #include "raster/triangle_rows.h"
 
@@ -153,14 +154,12 @@ inline BumpTextureGroup advancedGroup(const BumpTextureGroup& g, Int32x4 c, Int3
 // end are left out (every lane of a group is in the row, and in this band: its pixels are
 // read and written back unchanged), or one at a time where such a group would pass the row's
 // end. Lanes past the span's end look up maps at coordinates beyond it, which the lookups
-// wrap or leave black. Kept out of line, with the span's values passed in registers, so that
-// the row walk keeps its edges in registers around it. shared: as for bumpTexturePixels4.
+// wrap or leave black. shared: as for bumpTexturePixels4.
 template <bool shared, class Order>
-[[gnu::noinline]] void bumpTextureGroups(uint32_t* view, DepthEntry* depth, Int32x4 coords,
-                                         Int32x4 step, Int32x4 rest, Int32x4 restStep,
-                                         int32_t count, int32_t room, const uint32_t* bumpSlopes,
-                                         const uint32_t* environmentMap, const uint32_t* texture,
-                                         Order order) {
+[[gnu::always_inline]] inline void bumpTextureGroupsBody(
+    uint32_t* view, DepthEntry* depth, Int32x4 coords, Int32x4 step, Int32x4 rest,
+    Int32x4 restStep, int32_t count, int32_t room, const uint32_t* bumpSlopes,
+    const uint32_t* environmentMap, const uint32_t* texture, Order order) {
   // Each value in its own vector of four pixels (the x lane's ramp is not used).
   const PixelRamps coordRamps = pixelRamps4(coords, step);
   const PixelRamps restRamps = pixelRamps4(rest, restStep);
@@ -188,12 +187,34 @@ template <bool shared, class Order>
   storeFirstLanesWhereDepthPasses(view + x, depth + x, pixels, g.z, n, order);
 }
 
+// bumpTextureGroupsBody in each build of the loops. Kept out of line, with the span's values
+// passed in registers, so that the row walk keeps its edges in registers around it.
+template <bool shared, class Order>
+[[gnu::noinline]] void bumpTextureGroups(Sse3Code, uint32_t* view, DepthEntry* depth,
+                                         Int32x4 coords, Int32x4 step, Int32x4 rest,
+                                         Int32x4 restStep, int32_t count, int32_t room,
+                                         const uint32_t* bumpSlopes,
+                                         const uint32_t* environmentMap, const uint32_t* texture,
+                                         Order order) {
+  bumpTextureGroupsBody<shared>(view, depth, coords, step, rest, restStep, count, room,
+                                bumpSlopes, environmentMap, texture, order);
+}
+template <bool shared, class Order>
+[[gnu::noinline, KARVEX_SSE41_CODE]] void bumpTextureGroups(
+    Sse41Code, uint32_t* view, DepthEntry* depth, Int32x4 coords, Int32x4 step, Int32x4 rest,
+    Int32x4 restStep, int32_t count, int32_t room, const uint32_t* bumpSlopes,
+    const uint32_t* environmentMap, const uint32_t* texture, Order order) {
+  bumpTextureGroupsBody<shared>(view, depth, coords, step, rest, restStep, count, room,
+                                bumpSlopes, environmentMap, texture, order);
+}
+
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
 // Interpolants: the lanes (ut, vt, ue, ve) and (x, z, uc, vc), Fixed8, in steps of
 // round((right - left) / (xr - xl)) in single precision (the x lane's step is not used);
-// columns xl <= x < xr after clipping to 0..width. shared: as for bumpTextureGroupOfFour.
-template <bool shared, class Order>
-inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const BumpTextureEnd& a,
+// columns xl <= x < xr after clipping to 0..width. shared: as for bumpTextureGroupOfFour;
+// Isa: the build of the loops.
+template <bool shared, class Isa, class Order>
+[[gnu::always_inline]] inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const BumpTextureEnd& a,
                                  const BumpTextureEnd& b, const uint32_t* bumpSlopes,
                                  const uint32_t* environmentMap, const uint32_t* texture,
                                  int width, Order order) {
@@ -236,14 +257,14 @@ inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const 
     }
     return;
   }
-  bumpTextureGroups<shared>(view, depth, coords, step, rest, restStep, count, width - xl,
-                            bumpSlopes, environmentMap, texture, order);
+  bumpTextureGroups<shared>(Isa{}, view, depth, coords, step, rest, restStep, count,
+                            width - xl, bumpSlopes, environmentMap, texture, order);
 }
 
 // Rows of one part of the triangle, between two edges that are already at rows.from.
-// shared: as for bumpTextureSpanInRow.
-template <bool shared, class Order>
-inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTextureEdge shortEdge,
+// shared, Isa: as for bumpTextureSpanInRow.
+template <bool shared, class Isa, class Order>
+[[gnu::always_inline]] inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTextureEdge shortEdge,
                             const uint32_t* bumpSlopes, const uint32_t* environmentMap,
                             const uint32_t* texture, const SpanTarget& target,
                             Order order) {
@@ -253,8 +274,8 @@ inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTexture
   uint32_t* viewRow = target.view + rows.from * stride;
   DepthEntry* depthRow = target.depth + rows.from * stride;
   for (int32_t y = rows.from; y < rows.to; ++y) {
-    bumpTextureSpanInRow<shared>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge),
-                                 bumpSlopes, environmentMap, texture, width, order);
+    bumpTextureSpanInRow<shared, Isa>(viewRow, depthRow, rowEnd(longEdge), rowEnd(shortEdge),
+                                      bumpSlopes, environmentMap, texture, width, order);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += stride;
@@ -262,29 +283,50 @@ inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTexture
   }
 }
 
-// The two parts of a triangle whose vertices are sorted by row. shared: as for
+// The two parts of a triangle whose vertices are sorted by row. shared, Isa: as for
 // bumpTextureSpanInRow.
-template <bool shared, class Order>
-void bumpTextureParts(const BumpTextureVertex& v0, const BumpTextureVertex& v1,
-                      const BumpTextureVertex& v2, RasterBand band, const uint32_t* bumpSlopes,
-                      const uint32_t* environmentMap, const uint32_t* texture,
-                      const SpanTarget& target, Order order) {
+template <bool shared, class Isa, class Order>
+[[gnu::always_inline]] inline void bumpTexturePartsBody(
+    const BumpTextureVertex& v0, const BumpTextureVertex& v1, const BumpTextureVertex& v2,
+    RasterBand band, const uint32_t* bumpSlopes, const uint32_t* environmentMap,
+    const uint32_t* texture, const SpanTarget& target, Order order) {
   // Rows outside the band are not walked: each part starts its edges at its first row
   // inside the band. The long edge runs on from the upper part into the lower one.
   // The long edge's steps serve both parts.
   const BumpTextureEdge longEdge = bumpTextureEdge(v0, v2);
   const RowRange upper = rowsInBand(v0.y, v1.y, band);
   if (!upper.empty()) {
-    bumpTextureRows<shared>(upper, advancedEdge(longEdge, upper.from - v0.y),
-                            advancedEdge(bumpTextureEdge(v0, v1), upper.from - v0.y),
-                            bumpSlopes, environmentMap, texture, target, order);
+    bumpTextureRows<shared, Isa>(upper, advancedEdge(longEdge, upper.from - v0.y),
+                                 advancedEdge(bumpTextureEdge(v0, v1), upper.from - v0.y),
+                                 bumpSlopes, environmentMap, texture, target, order);
   }
   const RowRange lower = rowsInBand(v1.y, v2.y, band);
   if (!lower.empty()) {
-    bumpTextureRows<shared>(lower, advancedEdge(longEdge, lower.from - v0.y),
-                            advancedEdge(bumpTextureEdge(v1, v2), lower.from - v1.y),
-                            bumpSlopes, environmentMap, texture, target, order);
+    bumpTextureRows<shared, Isa>(lower, advancedEdge(longEdge, lower.from - v0.y),
+                                 advancedEdge(bumpTextureEdge(v1, v2), lower.from - v1.y),
+                                 bumpSlopes, environmentMap, texture, target, order);
   }
+}
+
+// bumpTexturePartsBody in each build of the loops.
+template <bool shared, class Order>
+void bumpTextureParts(Sse3Code, const BumpTextureVertex& v0, const BumpTextureVertex& v1,
+                      const BumpTextureVertex& v2, RasterBand band, const uint32_t* bumpSlopes,
+                      const uint32_t* environmentMap, const uint32_t* texture,
+                      const SpanTarget& target, Order order) {
+  bumpTexturePartsBody<shared, Sse3Code>(v0, v1, v2, band, bumpSlopes, environmentMap, texture,
+                                         target, order);
+}
+template <bool shared, class Order>
+[[KARVEX_SSE41_CODE]] void bumpTextureParts(Sse41Code, const BumpTextureVertex& v0,
+                                            const BumpTextureVertex& v1,
+                                            const BumpTextureVertex& v2, RasterBand band,
+                                            const uint32_t* bumpSlopes,
+                                            const uint32_t* environmentMap,
+                                            const uint32_t* texture, const SpanTarget& target,
+                                            Order order) {
+  bumpTexturePartsBody<shared, Sse41Code>(v0, v1, v2, band, bumpSlopes, environmentMap, texture,
+                                          target, order);
 }
 
 }  // namespace
@@ -296,15 +338,15 @@ void drawBumpTextureSpan(int32_t y, const BumpTextureSpanEnd& a, const BumpTextu
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
   const BumpTextureEnd l{a.x, int4(a.ut, a.vt, a.ue, a.ve), int4(a.x * 256, a.z, a.uc, a.vc)};
   const BumpTextureEnd r{b.x, int4(b.ut, b.vt, b.ue, b.ve), int4(b.x * 256, b.z, b.uc, b.vc)};
-  bumpTextureSpanInRow<false>(target.view + row, target.depth + row, l, r, bumpSlopes,
-                              environmentMap, texture, target.width, StoredOrder{});
+  bumpTextureSpanInRow<false, Sse3Code>(target.view + row, target.depth + row, l, r, bumpSlopes,
+                                        environmentMap, texture, target.width, StoredOrder{});
 }
 
 void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpCoords[3],
                              const MapCoord envCoords[3], const MapCoord colourCoords[3],
                              RasterBand band, const uint32_t* bumpSlopes,
                              const uint32_t* environmentMap, const uint32_t* texture,
-                             const SpanTarget& target, const FaceTies* ties) {
+                             const SpanTarget& target, const FaceTies* ties, FillerIsa isa) {
   if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
   const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
   auto vertex = [&](int i) {
@@ -321,13 +363,16 @@ void fillBumpTextureTriangle(const ScreenPoint vertices[3], const MapCoord bumpC
     shared = shared && bumpCoords[i].u == colourCoords[i].u &&
              bumpCoords[i].v == colourCoords[i].v;
   }
-  withDepthOrder(ties, [&](auto order) {
-    if (shared) {
-      bumpTextureParts<true>(v0, v1, v2, band, bumpSlopes, environmentMap, texture, target, order);
-    } else {
-      bumpTextureParts<false>(v0, v1, v2, band, bumpSlopes, environmentMap, texture, target,
-                              order);
-    }
+  withFillerIsa(isa, [&](auto code) {
+    withDepthOrder(ties, [&](auto order) {
+      if (shared) {
+        bumpTextureParts<true>(code, v0, v1, v2, band, bumpSlopes, environmentMap, texture,
+                               target, order);
+      } else {
+        bumpTextureParts<false>(code, v0, v1, v2, band, bumpSlopes, environmentMap, texture,
+                                target, order);
+      }
+    });
   });
 }
 
@@ -337,7 +382,7 @@ void drawBumpTextureFaces(const RasterScene& scene, const RasterTarget& target, 
   forEachMappedFaceInBand(scene, target, band, [&](const ScreenPoint* points, const MapCoord* tex,
                                                    const MapCoord* env, const FaceTies* ties) {
     fillBumpTextureTriangle(points, tex, env, tex, band, scene.bumpSlopes, scene.environmentMap,
-                            scene.textureImage, spans, ties);
+                            scene.textureImage, spans, ties, scene.fillerIsa);
   });
 }
 

@@ -16,6 +16,7 @@
 
 #include "raster/coord_walk.h"
 #include "raster/face_order.h"
+#include "raster/filler_isa.h"
 #include "raster/simd.h"
 #include "raster/span_divide.h"
 #include "raster/triangle_rows.h"
@@ -199,9 +200,10 @@ template <class Order>
 
 // The rows of a triangle whose vertices are sorted by row, in the band.
 template <class Order>
-void envTextureTriangle(const CoordVertex& v0, const CoordVertex& v1, const CoordVertex& v2,
-                        RasterBand band, const uint32_t* environmentMap, const uint32_t* texture,
-                        const SpanTarget& target, Order order) {
+[[gnu::always_inline]] inline void envTextureTriangleBody(
+    const CoordVertex& v0, const CoordVertex& v1, const CoordVertex& v2, RasterBand band,
+    const uint32_t* environmentMap, const uint32_t* texture, const SpanTarget& target,
+    Order order) {
   // Rows outside the band are not walked: the edges start at the first row inside the band.
   // The long edge runs from the upper part into the lower one; the short edge is the upper
   // one above v1's row and the lower one from there (a part of no rows is never entered).
@@ -228,6 +230,22 @@ void envTextureTriangle(const CoordVertex& v0, const CoordVertex& v1, const Coor
           environmentMap, texture, target.width, order);
 }
 
+// envTextureTriangleBody in each build of the loops.
+template <class Order>
+void envTextureTriangle(Sse3Code, const CoordVertex& v0, const CoordVertex& v1,
+                        const CoordVertex& v2, RasterBand band, const uint32_t* environmentMap,
+                        const uint32_t* texture, const SpanTarget& target, Order order) {
+  envTextureTriangleBody(v0, v1, v2, band, environmentMap, texture, target, order);
+}
+template <class Order>
+[[KARVEX_SSE41_CODE]] void envTextureTriangle(Sse41Code, const CoordVertex& v0,
+                                              const CoordVertex& v1, const CoordVertex& v2,
+                                              RasterBand band, const uint32_t* environmentMap,
+                                              const uint32_t* texture, const SpanTarget& target,
+                                              Order order) {
+  envTextureTriangleBody(v0, v1, v2, band, environmentMap, texture, target, order);
+}
+
 }  // namespace
 
 void drawEnvTextureSpan(int32_t y, const EnvTextureSpanEnd& a, const EnvTextureSpanEnd& b,
@@ -243,13 +261,14 @@ void drawEnvTextureSpan(int32_t y, const EnvTextureSpanEnd& a, const EnvTextureS
 void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
                             const MapCoord envCoords[3], RasterBand band,
                             const uint32_t* environmentMap, const uint32_t* texture,
-                            const SpanTarget& target, const FaceTies* ties) {
+                            const SpanTarget& target, const FaceTies* ties, FillerIsa isa) {
   if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
   const CoordTriangle sorted = sortedCoordTriangle(vertices, texCoords, envCoords);
-  const CoordVertex &v0 = sorted.v0, &v1 = sorted.v1, &v2 = sorted.v2;
-
-  withDepthOrder(ties, [&](auto order) {
-    envTextureTriangle(v0, v1, v2, band, environmentMap, texture, target, order);
+  withFillerIsa(isa, [&](auto code) {
+    withDepthOrder(ties, [&](auto order) {
+      envTextureTriangle(code, sorted.v0, sorted.v1, sorted.v2, band, environmentMap, texture,
+                         target, order);
+    });
   });
 }
 
@@ -258,7 +277,7 @@ void drawEnvTextureFaces(const RasterScene& scene, const RasterTarget& target, R
   forEachMappedFaceInBand(scene, target, band, [&](const ScreenPoint* points, const MapCoord* tex,
                                                    const MapCoord* env, const FaceTies* ties) {
     fillEnvTextureTriangle(points, tex, env, band, scene.environmentMap, scene.textureImage, spans,
-                           ties);
+                           ties, scene.fillerIsa);
   });
 }
 

@@ -6,6 +6,7 @@
 
 #include "raster/conventions.h"
 #include "raster/depth.h"
+#include "raster/filler_isa.h"
 #include "raster/raster_scene.h"
 
 namespace karvex {
@@ -24,11 +25,13 @@ struct EnvTextureSpanEnd {
 // texCoords and envCoords, in face order. Coordinates are not range checked: indices wrap
 // inside each map. A pixel is drawn only where its depth * 256 is less than the stored
 // integer depth (or, with ties, passes their test); its byte k becomes (texture byte k *
-// environment byte k) >> 8 and byte 3 becomes 0xFF.
+// environment byte k) >> 8 and byte 3 becomes 0xFF. isa: the build of the loops that draws
+// it (the same pixels either way).
 void fillEnvTextureTriangle(const ScreenPoint vertices[3], const MapCoord texCoords[3],
                             const MapCoord envCoords[3], RasterBand band,
                             const uint32_t* environmentMap, const uint32_t* texture,
-                            const SpanTarget& target, const FaceTies* ties = nullptr);
+                            const SpanTarget& target, const FaceTies* ties = nullptr,
+                            FillerIsa isa = FillerIsa::Sse3);
 
 // One row between the long-edge end a and the short-edge end b, in either order. Rows
 // outside the band draw nothing.

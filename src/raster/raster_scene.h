@@ -7,6 +7,7 @@
 #include "mesh/mesh.h"
 #include "raster/conventions.h"
 #include "raster/depth.h"
+#include "raster/filler_isa.h"
 #include "raster/render_modes.h"
 
 namespace karvex {
@@ -29,6 +30,8 @@ struct RasterScene {
   // null in the other modes, which draw every face in stored order.
   const uint16_t* faceOrder = nullptr;
   uint32_t faceOrderCount = 0;
+  // The build of the fill loops that draws (the frame driver takes the processor's).
+  FillerIsa fillerIsa = FillerIsa::Sse3;
 };
 
 // Slots of one pixel's fragment list in depth peeling: its shading never goes past the

@@ -136,8 +136,9 @@ struct TiedScene {
   }
 
   // Both bands of the mode, its faces in order (null: stored order), each band at once or
-  // strip by strip; the writers start as garbage.
-  void draw(RenderMode mode, const uint16_t* order, Surface& s, bool inStrips = false) const {
+  // strip by strip, by the given build of the loops; the writers start as garbage.
+  void draw(RenderMode mode, const uint16_t* order, Surface& s, bool inStrips = false,
+            FillerIsa isa = FillerIsa::Sse3) const {
     std::vector<uint16_t> writers(s.view.size(), 0x1234);
     const RasterScene scene{mode,
                             &mesh,
@@ -149,7 +150,8 @@ struct TiedScene {
                             nullptr,
                             nullptr,
                             order,
-                            order != nullptr ? uint32_t{mesh.faceCount} : 0u};
+                            order != nullptr ? uint32_t{mesh.faceCount} : 0u,
+                            isa};
     RasterTarget target{s.view.data(), s.depth.data(), s.width, s.height};
     target.faceWriters = writers.data();
     const BandLayout layout = renderModeInfo(mode).layout;
@@ -165,9 +167,13 @@ struct TiedScene {
   }
 };
 
+// Also by the SSE4.1 build of the loops, where the processor has it: its pixels are the SSE3
+// build's.
 TEST(NearFirstFaceOrder, EveryModeThatDrawsInItGivesTheImageOfTheStoredOrder) {
   // Bands of 75 rows, three strips each: faces cross the borders of strips and bands.
   constexpr int kW = 40, kH = 150;
+  std::vector<FillerIsa> builds = {FillerIsa::Sse3};
+  if (processorFillerIsa() == FillerIsa::Sse41) builds.push_back(FillerIsa::Sse41);
   int modes = 0;
   for (int m = 0; m < kRenderModeCount; ++m) {
     const RenderMode mode = static_cast<RenderMode>(m);
@@ -185,13 +191,22 @@ TEST(NearFirstFaceOrder, EveryModeThatDrawsInItGivesTheImageOfTheStoredOrder) {
       nearFirstFaceOrder(scene.mesh.faces.data(), 300, scene.points.data(), 60, steps.data(),
                          nearFirst.data());
       for (uint16_t f = 0; f < 300; ++f) reversed[f] = static_cast<uint16_t>(299 - f);
-      for (const std::vector<uint16_t>* order : {&nearFirst, &reversed}) {
-        for (const bool inStrips : {false, true}) {
-          SCOPED_TRACE(inStrips ? "strip by strip" : "each band at once");
+      for (const FillerIsa isa : builds) {
+        SCOPED_TRACE(isa == FillerIsa::Sse41 ? "SSE4.1 build" : "SSE3 build");
+        if (isa != FillerIsa::Sse3) {
           Surface drawn(kW, kH);
-          scene.draw(mode, order->data(), drawn, inStrips);
+          scene.draw(mode, nullptr, drawn, false, isa);
           ASSERT_EQ(drawn.view, stored.view);
           ASSERT_EQ(drawn.depth, stored.depth);
+        }
+        for (const std::vector<uint16_t>* order : {&nearFirst, &reversed}) {
+          for (const bool inStrips : {false, true}) {
+            SCOPED_TRACE(inStrips ? "strip by strip" : "each band at once");
+            Surface drawn(kW, kH);
+            scene.draw(mode, order->data(), drawn, inStrips, isa);
+            ASSERT_EQ(drawn.view, stored.view);
+            ASSERT_EQ(drawn.depth, stored.depth);
+          }
         }
       }
     }
