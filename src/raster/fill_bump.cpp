@@ -115,9 +115,11 @@ template <class Order>
 // single precision; columns xl <= x < xr after clipping to 0..width. Isa: the build of the
 // loops.
 template <class Isa, class Order>
-[[gnu::always_inline]] inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const CoordEnd& a,
-                          const CoordEnd& b, const uint32_t* bumpSlopes,
-                          const uint32_t* environmentMap, int width, Order order) {
+[[gnu::always_inline]] inline void bumpSpanInRow(uint32_t* viewRow, DepthEntry* depthRow,
+                                                 const CoordEnd& a, const CoordEnd& b,
+                                                 const uint32_t* bumpSlopes,
+                                                 const uint32_t* environmentMap, int width,
+                                                 Order order) {
   CoordSpan span;
   if (!clippedCoordSpan(a, b, width, span)) return;
   if (span.count < 4) {

@@ -214,10 +214,10 @@ template <bool shared, class Order>
 // columns xl <= x < xr after clipping to 0..width. shared: as for bumpTextureGroupOfFour;
 // Isa: the build of the loops.
 template <bool shared, class Isa, class Order>
-[[gnu::always_inline]] inline void bumpTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow, const BumpTextureEnd& a,
-                                 const BumpTextureEnd& b, const uint32_t* bumpSlopes,
-                                 const uint32_t* environmentMap, const uint32_t* texture,
-                                 int width, Order order) {
+[[gnu::always_inline]] inline void bumpTextureSpanInRow(
+    uint32_t* viewRow, DepthEntry* depthRow, const BumpTextureEnd& a, const BumpTextureEnd& b,
+    const uint32_t* bumpSlopes, const uint32_t* environmentMap, const uint32_t* texture,
+    int width, Order order) {
   if (a.x == b.x) return;
   const bool aLeft = a.x < b.x;
   const BumpTextureEnd& l = aLeft ? a : b;
@@ -264,10 +264,12 @@ template <bool shared, class Isa, class Order>
 // Rows of one part of the triangle, between two edges that are already at rows.from.
 // shared, Isa: as for bumpTextureSpanInRow.
 template <bool shared, class Isa, class Order>
-[[gnu::always_inline]] inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge, BumpTextureEdge shortEdge,
-                            const uint32_t* bumpSlopes, const uint32_t* environmentMap,
-                            const uint32_t* texture, const SpanTarget& target,
-                            Order order) {
+[[gnu::always_inline]] inline void bumpTextureRows(RowRange rows, BumpTextureEdge longEdge,
+                                                   BumpTextureEdge shortEdge,
+                                                   const uint32_t* bumpSlopes,
+                                                   const uint32_t* environmentMap,
+                                                   const uint32_t* texture,
+                                                   const SpanTarget& target, Order order) {
   // The width in a local: the target sits in memory the stores of a row may alias.
   const int width = target.width;
   const ptrdiff_t stride = width;
