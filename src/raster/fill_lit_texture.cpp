@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "raster/filler_isa.h"
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
 #include "raster/span_divide.h"
@@ -219,28 +220,12 @@ struct LightSteps {
   }
 }
 
-}  // namespace
-
-void drawLitTextureSpan(int32_t y, const LitTextureSpanEnd& a, const LitTextureSpanEnd& b,
-                        const uint32_t* texture, RasterBand band, const SpanTarget& target) {
-  if (y < band.top || y >= band.bottom) return;
-  const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
-  const LitEnd l{int4(a.x * 256, a.u, a.v, 0), int4(a.c0, a.c1, a.c2, a.z)};
-  const LitEnd r{int4(b.x * 256, b.u, b.v, 0), int4(b.c0, b.c1, b.c2, b.z)};
-  litTextureSpanInRow(target.view + row, target.depth + row, l, r, texture, target.width);
-}
-
-void fillLitTextureTriangle(const ScreenPoint vertices[3], const LightColour light[3],
-                            const MapCoord coords[3], RasterBand band, const uint32_t* texture,
-                            const SpanTarget& target) {
-  if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
-  const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
-  auto vertex = [&](int i) {
-    return LitVertex{vertices[i].x, vertices[i].y,     light[i].c0, light[i].c1,
-                     light[i].c2,   vertices[i].depth, coords[i].u, coords[i].v};
-  };
-  const LitVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
-
+// The rows of a triangle whose vertices are sorted by row, in the band.
+[[gnu::always_inline]] inline void litTextureTriangleBody(const LitVertex& v0,
+                                                          const LitVertex& v1,
+                                                          const LitVertex& v2, RasterBand band,
+                                                          const uint32_t* texture,
+                                                          const SpanTarget& target) {
   // Rows outside the band are not walked: the edges start at the first row inside the band.
   // The long edge runs from the upper part into the lower one; the short edge is the upper
   // one above v1's row and the lower one from there (a part of no rows is never entered).
@@ -258,6 +243,43 @@ void fillLitTextureTriangle(const ScreenPoint vertices[3], const LightColour lig
   if (split == rows.to) return;
   shortEdge = litEdge(v1, v2, split - v1.y);
   litRows(viewRow, depthRow, longEdge, shortEdge, rows.to - split, texture, width);
+}
+
+// litTextureTriangleBody in each build of the loops.
+void litTextureTriangle(Sse3Code, const LitVertex& v0, const LitVertex& v1, const LitVertex& v2,
+                        RasterBand band, const uint32_t* texture, const SpanTarget& target) {
+  litTextureTriangleBody(v0, v1, v2, band, texture, target);
+}
+[[KARVEX_SSE41_CODE]] void litTextureTriangle(Sse41Code, const LitVertex& v0,
+                                              const LitVertex& v1, const LitVertex& v2,
+                                              RasterBand band, const uint32_t* texture,
+                                              const SpanTarget& target) {
+  litTextureTriangleBody(v0, v1, v2, band, texture, target);
+}
+
+}  // namespace
+
+void drawLitTextureSpan(int32_t y, const LitTextureSpanEnd& a, const LitTextureSpanEnd& b,
+                        const uint32_t* texture, RasterBand band, const SpanTarget& target) {
+  if (y < band.top || y >= band.bottom) return;
+  const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
+  const LitEnd l{int4(a.x * 256, a.u, a.v, 0), int4(a.c0, a.c1, a.c2, a.z)};
+  const LitEnd r{int4(b.x * 256, b.u, b.v, 0), int4(b.c0, b.c1, b.c2, b.z)};
+  litTextureSpanInRow(target.view + row, target.depth + row, l, r, texture, target.width);
+}
+
+void fillLitTextureTriangle(const ScreenPoint vertices[3], const LightColour light[3],
+                            const MapCoord coords[3], RasterBand band, const uint32_t* texture,
+                            const SpanTarget& target, FillerIsa isa) {
+  if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
+  const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
+  auto vertex = [&](int i) {
+    return LitVertex{vertices[i].x, vertices[i].y,     light[i].c0, light[i].c1,
+                     light[i].c2,   vertices[i].depth, coords[i].u, coords[i].v};
+  };
+  const LitVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
+  withFillerIsa(isa,
+                [&](auto code) { litTextureTriangle(code, v0, v1, v2, band, texture, target); });
 }
 
 void drawLitTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
@@ -278,7 +300,8 @@ void drawLitTextureFaces(const RasterScene& scene, const RasterTarget& target, R
                                   lightColourOf(vertexLightTexel(normals[face.c], scene.lightMap))};
     MapCoord coords[3];
     faceTexCoords(texCoords, face, coords);
-    fillLitTextureTriangle(points, light, coords, band, scene.textureImage, spans);
+    fillLitTextureTriangle(points, light, coords, band, scene.textureImage, spans,
+                           scene.fillerIsa);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "raster/conventions.h"
+#include "raster/filler_isa.h"
 #include "raster/raster_scene.h"
 
 namespace karvex {
@@ -40,10 +41,11 @@ struct LitTextureSpanEnd {
 // its ScreenPoint, its light colour and texture coordinates from light and coords, in face
 // order. Coordinates are not range checked: texel indices wrap inside the texture. A pixel
 // is drawn only where its depth * 128 is less than the stored integer depth; its byte k
-// becomes (texel byte k * light channel k) >> 8 and byte 3 becomes 0.
+// becomes (texel byte k * light channel k) >> 8 and byte 3 becomes 0. isa: the build of the
+// loops that draws it (the same pixels either way).
 void fillLitTextureTriangle(const ScreenPoint vertices[3], const LightColour light[3],
                             const MapCoord coords[3], RasterBand band, const uint32_t* texture,
-                            const SpanTarget& target);
+                            const SpanTarget& target, FillerIsa isa = FillerIsa::Sse3);
 
 // One row between the long-edge end a and the short-edge end b, in either order. Rows
 // outside the band draw nothing.
