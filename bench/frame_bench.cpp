@@ -21,6 +21,7 @@
 #include "maps/textures.h"
 #include "mesh/mesh.h"
 #include "panel/plot.h"
+#include "raster/face_order.h"
 #include "raster/rasterizer.h"
 #include "raster/render_modes.h"
 #include "shell/platform/large_pages.h"
@@ -193,6 +194,12 @@ void RasterizeUpperBand(benchmark::State& state) {
   if (nearFirst && !info.drawsNearFirst) {
     state.SkipWithError("the mode draws in stored order");
     return;
+  }
+  // The order here, for meshes larger than the frame driver sorts too.
+  if (nearFirst) {
+    nearFirstFaceOrder(bench.mesh.faces.data(), bench.mesh.faceCount,
+                       surfaces.screenPoints.data(), bench.mesh.vertexCount,
+                       surfaces.faceSteps.data(), surfaces.faceOrder.data());
   }
   const RasterScene scene{static_cast<RenderMode>(mode),
                           &bench.mesh,
