@@ -25,6 +25,8 @@ namespace {
 using karvex::testing::makeMesh;
 
 constexpr int kWidth = 64, kHeight = 48;
+// A view whose bands have four strips each, the last one short.
+constexpr int kStripsHeight = 3 * kStripRows * 2 + 10;
 constexpr uint32_t kSentinel = 0xDEADBEEF;
 constexpr DepthEntry kDepthSentinel{0xDEADBEEF};
 
@@ -276,14 +278,13 @@ TEST(RenderFrame, TwoWorkerBandsDrawTheImageOfOneBand) {
 // earlier frame left everywhere, the frame is the whole view drawn at once in stored order
 // into cleared buffers.
 TEST(RenderFrame, BandsDrawnStripByStripGiveTheImageOfTheWholeViewAtOnce) {
-  constexpr int kTallHeight = 3 * kStripRows * 2 + 10;  // four strips a band, the last short
-  const uint32_t pixels = kWidth * kTallHeight;
+  const uint32_t pixels = kWidth * kStripsHeight;
   for (int m = 0; m < kRenderModeCount; ++m) {
     const RenderMode renderMode = static_cast<RenderMode>(m);
     const RenderModeInfo& mode = renderModeInfo(renderMode);
     if (!mode.drawsNearFirst) continue;
     SCOPED_TRACE(::testing::Message() << "mode " << m);
-    FrameState state(randomTriangles(13, 40), kWidth, kTallHeight);
+    FrameState state(randomTriangles(13, 40), kWidth, kStripsHeight);
     state.setMode(renderMode);
     state.view.zoom = 100.0f;  // the faces reach past the view's top and bottom
     state.view.rotationStepX = 23;
@@ -299,12 +300,12 @@ TEST(RenderFrame, BandsDrawnStripByStripGiveTheImageOfTheWholeViewAtOnce) {
                             &state.lights};
     std::vector<uint32_t> view(pixels, 0u);
     std::vector<DepthEntry> depth(pixels, mode.depthClear);
-    const RasterTarget target{view.data(), depth.data(), kWidth, kTallHeight};
-    rasterizeMesh(scene, target, bandOf(BandLayout::WholeView, 0, kWidth, kTallHeight));
+    const RasterTarget target{view.data(), depth.data(), kWidth, kStripsHeight};
+    rasterizeMesh(scene, target, bandOf(BandLayout::WholeView, 0, kWidth, kStripsHeight));
     EXPECT_EQ(asVector(state.surfaces.viewBuffer), view);
     EXPECT_TRUE(std::equal(depth.begin(), depth.end(), state.surfaces.depthBuffer.begin()));
     // Faces in every strip of both bands.
-    for (int y = 0; y < kTallHeight; y += kStripRows) {
+    for (int y = 0; y < kStripsHeight; y += kStripRows) {
       const auto row = view.begin() + y * kWidth;
       EXPECT_TRUE(std::any_of(row, row + kStripRows * kWidth, [](uint32_t p) { return p != 0; }))
           << "rows from " << y;
@@ -421,18 +422,14 @@ TEST(RenderFrame, DragFeedbackAndMergedPlacementReachTheScreenVertices) {
   EXPECT_EQ(state.surfaces.viewBuffer[22 * kWidth + 35], 0x00FFFFFFu);
 }
 
-// Depth peeling rebuilds its counts, lists and store every frame: a frame drawn over the
-// buffers of a different frame (another mesh, another turn, an uncovered view) is the frame
-// drawn on fresh surfaces.
 // A frame clears only what the frame before it left (its view area, and its depth area when
 // that frame used the same far value and entries a pixel). The frames must be those of
 // frames that clear everything, in every mode, across mode changes, motion blur, and a mesh
 // that turns, shrinks, grows and moves half out of the view. The view is tall enough for
 // bands of several strips, which the modes drawn nearest first clear one at a time.
 TEST(RenderFrame, ClearingWhatTheFrameBeforeLeftGivesTheFramesOfWholeClears) {
-  constexpr int kTallHeight = 3 * kStripRows * 2 + 10;
-  FrameState tracked(randomTriangles(11, 30), kWidth, kTallHeight),
-      whole(randomTriangles(11, 30), kWidth, kTallHeight);
+  FrameState tracked(randomTriangles(11, 30), kWidth, kStripsHeight),
+      whole(randomTriangles(11, 30), kWidth, kStripsHeight);
   RecordingWorkers workers;
   const float zoom = tracked.view.zoom;
   const int32_t centreX = tracked.view.viewCentreX;
@@ -441,7 +438,7 @@ TEST(RenderFrame, ClearingWhatTheFrameBeforeLeftGivesTheFramesOfWholeClears) {
     int32_t shift;  // of the view centre, in pixels
   };
   const Placement placements[] = {{1.0f, 0}, {0.3f, 0}, {0.6f, 20}, {1.4f, -10}, {0.5f, -30}};
-  const uint32_t pixels = kWidth * kTallHeight;
+  const uint32_t pixels = kWidth * kStripsHeight;
   int step = 0;
   for (int m = 0; m < kRenderModeCount; ++m) {
     const RenderModeInfo& mode = renderModeInfo(static_cast<RenderMode>(m));
@@ -455,7 +452,7 @@ TEST(RenderFrame, ClearingWhatTheFrameBeforeLeftGivesTheFramesOfWholeClears) {
         state->view.rotationStepY = 7 * step;
         state->controls.button(kMotionBlur).currentOption = blur;
       }
-      whole.surfaces.viewArea = wholeViewArea(kWidth, kTallHeight);
+      whole.surfaces.viewArea = wholeViewArea(kWidth, kStripsHeight);
       whole.surfaces.depthEntries = 0;
       tracked.render(workers);
       whole.render(workers);
@@ -522,6 +519,9 @@ TEST(RenderFrame, FacesStayInsideTheAreasTheFrameRecords) {
   }
 }
 
+// Depth peeling rebuilds its counts, lists and store every frame: a frame drawn over the
+// buffers of a different frame (another mesh, another turn, an uncovered view) is the frame
+// drawn on fresh surfaces.
 TEST(RenderFrame, DepthPeelingFramesKeepNothingOfTheFrameBefore) {
   struct Before {
     const char* what;
