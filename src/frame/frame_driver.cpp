@@ -113,10 +113,7 @@ void clearDepthArea(DepthEntry* depth, int width, const ViewArea& area, uint32_t
 }
 
 // The rows count rounded screen points span (both ends included) and their columns widened
-// by (rows >> 8) + 2 on each side, inside the view; empty without points. An edge walk may
-// pass its end's column by less than 1/256 pixel a row (steps of a truncated reciprocal taken
-// as a floor, or rounded steps that cover 255/256 of a steep edge), rows counted from the
-// edge's first vertex, which may lie outside the view.
+// by edgeOvershootColumns on each side, inside the view; empty without points.
 ViewArea screenPointArea(const ScreenPoint* points, uint32_t count, int width, int height) {
   if (count == 0) return ViewArea{};
   int32_t left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
@@ -126,7 +123,7 @@ ViewArea screenPointArea(const ScreenPoint* points, uint32_t count, int width, i
     top = std::min<int32_t>(top, points[i].y);
     bottom = std::max<int32_t>(bottom, points[i].y);
   }
-  const int32_t overshoot = ((bottom - top) >> 8) + 2;
+  const int32_t overshoot = edgeOvershootColumns(bottom - top);
   return {std::max(top, 0), std::min(bottom + 1, height), std::max(left - overshoot, 0),
           std::min(right + 1 + overshoot, width)};
 }

@@ -81,6 +81,12 @@ inline bool triangleMeetsBand(int y0, int y1, int y2, RasterBand band) {
   return lowest < highest && lowest < band.bottom && highest > band.top;
 }
 
+// Columns by which the row ends of a triangle filler may lie outside the columns of the
+// triangle's points, on a triangle of rows rows: an edge walk may pass its end's column by
+// less than 1/256 pixel a row (steps of a truncated reciprocal taken as a floor, or rounded
+// steps that cover 255/256 of a steep edge), rows counted from the edge's first vertex.
+constexpr int32_t edgeOvershootColumns(int32_t rows) { return (rows >> 8) + 2; }
+
 // How a render mode splits the view into bands: the whole view (drawn on the main thread),
 // two halves of the rows, or four quadrants. Each band of a split view has its own worker.
 enum class BandLayout : uint8_t { WholeView, Halves, Quadrants };

@@ -7,6 +7,7 @@
 #include "mesh/mesh.h"
 #include "raster/conventions.h"
 #include "raster/depth.h"
+#include "raster/hidden_faces.h"
 #include "raster/mode_inputs.h"
 #include "raster/raster_scene.h"
 
@@ -53,7 +54,9 @@ inline void forEachFaceInDrawOrder(const RasterScene& scene, const RasterTarget&
 // Calls draw(points, texCoords, envCoords, ties) for every face of the scene's mesh whose rows
 // meet the band, in its draw order (forEachFaceInDrawOrder): its three rounded screen points,
 // its texCoords and the EnvCoords of its view normals as map coordinates, in face order. Faces
-// outside the band cost no coordinate loads.
+// outside the band cost no coordinate loads. Drawn out of stored order, faces that
+// faceHiddenInBand finds behind the target's stored depths are left out too: the callers
+// are the fillers whose depths leastFaceDepth bounds.
 template <class Draw>
 inline void forEachMappedFaceInBand(const RasterScene& scene, const RasterTarget& target,
                                     RasterBand band, Draw&& draw) {
@@ -65,6 +68,11 @@ inline void forEachMappedFaceInBand(const RasterScene& scene, const RasterTarget
     const FaceIndices face = faces[f];
     const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
     if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) return;
+    // Nearest first, a face hidden behind nearer ones is drawn after them: it is left out
+    // before anything of it is set up.
+    if (ties != nullptr && faceHiddenInBand(points, band, target.depthBuffer, target.width)) {
+      return;
+    }
     MapCoord tex[3], env[3];
     faceTexCoords(texCoords, face, tex);
     faceEnvCoords(normals, face, env);

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "raster/hidden_faces.h"
 #include "raster/raster_surface.h"
 #include "raster/render_modes.h"
 #include "raster/tied_scene.h"
@@ -98,12 +99,19 @@ TEST(NearFirstFaceOrder, EveryModeThatDrawsInItGivesTheImageOfTheStoredOrder) {
     const RenderMode mode = static_cast<RenderMode>(m);
     if (!renderModeInfo(mode).drawsNearFirst) continue;
     ++modes;
+    int hidden = 0;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
       SCOPED_TRACE(seedTrace(seed));
       SCOPED_TRACE(m);
       const TiedScene scene(seed, kW, kH);
       Surface stored(kW, kH);
       scene.draw(mode, nullptr, stored);
+      // Faces behind the final depths, which drawn nearest first may be left out.
+      for (const FaceIndices& f : scene.mesh.faces) {
+        const ScreenPoint p[3] = {scene.points[f.a], scene.points[f.b], scene.points[f.c]};
+        hidden += triangleMeetsBand(p[0].y, p[1].y, p[2].y, stored.wholeView()) &&
+                  faceHiddenInBand(p, stored.wholeView(), stored.depth.data(), kW);
+      }
 
       std::vector<uint16_t> nearFirst(300), reversed(300);
       std::vector<uint8_t> steps(300);
@@ -120,6 +128,7 @@ TEST(NearFirstFaceOrder, EveryModeThatDrawsInItGivesTheImageOfTheStoredOrder) {
         }
       }
     }
+    EXPECT_GT(hidden, 10) << m;
   }
   EXPECT_GT(modes, 0);
 }
