@@ -4,10 +4,13 @@
 // behind others come after them and are left out at the cost of reading the depths they
 // would have read.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "raster/conventions.h"
 #include "raster/depth.h"
+#include "raster/simd.h"
 
 namespace karvex {
 
@@ -20,7 +23,25 @@ namespace karvex {
 // stray by at most 0.5 n + 2.2 from their exact values: a depth lies below the least point
 // depth * 256 by less than 3 * (rows + columns) + 4, with rows the rows the points span and
 // columns those the row ends can reach (edgeOvershootColumns).
-int32_t leastFaceDepth(const ScreenPoint points[3]);
+inline int32_t leastFaceDepth(const ScreenPoint p[3]) {
+  const int32_t rows = std::max({p[0].y, p[1].y, p[2].y}) - std::min({p[0].y, p[1].y, p[2].y});
+  const int32_t columns = std::max({p[0].x, p[1].x, p[2].x}) -
+                          std::min({p[0].x, p[1].x, p[2].x}) + 1 +
+                          2 * edgeOvershootColumns(rows);
+  const int32_t least = std::min({p[0].depth, p[1].depth, p[2].depth});
+  return least * 256 - 3 * (rows + columns) - 4;
+}
+
+// True when all columns >= 4 entries from row on lie below bound. The whole row is read
+// without a branch on the way, the last group overlapping the one before it: a face behind
+// others reads all its rows anyway, and one in front of them mostly stops at its centre.
+inline bool depthRowBelow(const DepthEntry* row, int32_t columns, Int32x4 bound) {
+  Int32x4 below = _mm_cmpgt_epi32(bound, loadIntegerDepth4(row + columns - 4));
+  for (int32_t k = 0; k + 4 <= columns; k += 4) {
+    below = _mm_and_si128(below, _mm_cmpgt_epi32(bound, loadIntegerDepth4(row + k)));
+  }
+  return laneBits4(below) == 0xF;
+}
 
 // True when every stored integer depth (width entries a row, row 0 at the top) that the face
 // can reach in the band lies below leastFaceDepth: then no pixel of the face passes the
@@ -28,7 +49,42 @@ int32_t leastFaceDepth(const ScreenPoint points[3]);
 // at its pixel. The face reaches the rows its least point row <= y < its greatest, and the
 // columns of its points widened by edgeOvershootColumns on each side, inside 0..width. A face
 // with no such row or column in the band draws nothing and counts as hidden.
-bool faceHiddenInBand(const ScreenPoint points[3], RasterBand band, const DepthEntry* depth,
-                      int width);
+// Inline: the face loops call it for every face, and called out of line it gained the
+// bump-mapped fills about half as much.
+inline bool faceHiddenInBand(const ScreenPoint p[3], RasterBand band, const DepthEntry* depth,
+                             int width) {
+  const int32_t firstRow = std::min({p[0].y, p[1].y, p[2].y});
+  const int32_t endRow = std::max({p[0].y, p[1].y, p[2].y});
+  const int32_t top = std::max<int32_t>(firstRow, band.top);
+  const int32_t bottom = std::min<int32_t>(endRow, band.bottom);
+  const int32_t overshoot = edgeOvershootColumns(endRow - firstRow);
+  const int32_t left = std::max(std::min({p[0].x, p[1].x, p[2].x}) - overshoot, 0);
+  const int32_t right = std::min(std::max({p[0].x, p[1].x, p[2].x}) + 1 + overshoot, width);
+  if (top >= bottom || left >= right) return true;
+  const int32_t bound = leastFaceDepth(p);
+  const ptrdiff_t stride = width;
+
+  // The pixel at the points' centre first: a face in front of what is stored there is
+  // found with one load.
+  const int32_t cx = std::clamp((p[0].x + p[1].x + p[2].x) / 3, left, right - 1);
+  const int32_t cy = std::clamp((p[0].y + p[1].y + p[2].y) / 3, top, bottom - 1);
+  if (depth[cy * stride + cx].integer() >= bound) return false;
+
+  const int32_t columns = right - left;
+  const DepthEntry* row = depth + top * stride + left;
+  if (columns < 4) {
+    for (int32_t y = top; y < bottom; ++y, row += stride) {
+      for (int32_t k = 0; k < columns; ++k) {
+        if (row[k].integer() >= bound) return false;
+      }
+    }
+    return true;
+  }
+  const Int32x4 bound4 = splat4(bound);
+  for (int32_t y = top; y < bottom; ++y, row += stride) {
+    if (!depthRowBelow(row, columns, bound4)) return false;
+  }
+  return true;
+}
 
 }  // namespace karvex
