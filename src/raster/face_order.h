@@ -51,33 +51,44 @@ inline void forEachFaceInDrawOrder(const RasterScene& scene, const RasterTarget&
   }
 }
 
-// Calls draw(points, texCoords, envCoords, ties) for every face of the scene's mesh whose rows
-// meet the band, in its draw order (forEachFaceInDrawOrder): its three rounded screen points,
-// its texCoords and the EnvCoords of its view normals as map coordinates, in face order. Faces
-// outside the band cost no coordinate loads. Drawn out of stored order, faces that
-// faceHiddenInBand finds behind the target's stored depths are left out too: the callers
-// are the fillers whose depths leastFaceDepth bounds.
+// Calls draw(face, points, ties) for every face of the scene's mesh whose rows meet the band,
+// in its draw order (forEachFaceInDrawOrder), with its three rounded screen points. Drawn out
+// of stored order, faces that faceHiddenInBand finds behind the target's stored depths are
+// left out too, before anything of them is set up: nearest first, a hidden face mostly comes
+// after the faces that hide it. The callers are fillers whose depths * depthScale
+// leastFaceDepth bounds.
 template <class Draw>
-inline void forEachMappedFaceInBand(const RasterScene& scene, const RasterTarget& target,
-                                    RasterBand band, Draw&& draw) {
+inline void forEachFaceInBand(const RasterScene& scene, const RasterTarget& target,
+                              RasterBand band, int32_t depthScale, Draw&& draw) {
   const FaceIndices* faces = scene.mesh->faces.data();
   const ScreenPoint* screen = scene.screenPoints;
-  const Vector3f* normals = scene.mesh->viewNormals.data();
-  const TexCoord* texCoords = scene.mesh->texCoords.data();
   forEachFaceInDrawOrder(scene, target, [&](uint32_t f, const FaceTies* ties) {
     const FaceIndices face = faces[f];
     const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
     if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) return;
-    // Nearest first, a face hidden behind nearer ones is drawn after them: it is left out
-    // before anything of it is set up.
-    if (ties != nullptr && faceHiddenInBand(points, band, target.depthBuffer, target.width)) {
+    if (ties != nullptr &&
+        faceHiddenInBand(points, band, target.depthBuffer, target.width, depthScale)) {
       return;
     }
-    MapCoord tex[3], env[3];
-    faceTexCoords(texCoords, face, tex);
-    faceEnvCoords(normals, face, env);
-    draw(points, tex, env, ties);
+    draw(face, points, ties);
   });
+}
+
+// Calls draw(points, texCoords, envCoords, ties) for every face as forEachFaceInBand finds
+// them at depth scale 256, with its texCoords and the EnvCoords of its view normals as map
+// coordinates, in face order. Faces left out cost no coordinate loads.
+template <class Draw>
+inline void forEachMappedFaceInBand(const RasterScene& scene, const RasterTarget& target,
+                                    RasterBand band, Draw&& draw) {
+  const Vector3f* normals = scene.mesh->viewNormals.data();
+  const TexCoord* texCoords = scene.mesh->texCoords.data();
+  forEachFaceInBand(scene, target, band, 256,
+                    [&](const FaceIndices& face, const ScreenPoint* points, const FaceTies* ties) {
+                      MapCoord tex[3], env[3];
+                      faceTexCoords(texCoords, face, tex);
+                      faceEnvCoords(normals, face, env);
+                      draw(points, tex, env, ties);
+                    });
 }
 
 }  // namespace karvex

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "raster/face_order.h"
 #include "raster/filler_isa.h"
 #include "raster/mode_inputs.h"
 #include "raster/simd.h"
@@ -105,16 +106,16 @@ struct LightSteps {
 
 // Four pixels from the group's values: z4 the candidate depths (Fixed7), u4 and v4 the
 // texture coordinates, light the light lanes of the first pixel. In every lane of lanes (all
-// ones or zero per lane) whose candidate is less than the stored depth the pixel and the
-// depth are written; a group whose four lanes all fail writes nothing and reads no texel,
-// and one whose four lanes all pass stores without reading the view back.
+// ones or zero per lane) whose candidate passes the depth test in the faces' order the pixel
+// and the depth are written; a group whose four lanes all fail writes nothing and reads no
+// texel, and one whose four lanes all pass stores without reading the view back.
+template <class Order>
 [[gnu::always_inline]] inline void litGroupOfFour(uint32_t* view, DepthEntry* depth, Int32x4 z4,
                                                   Int32x4 u4, Int32x4 v4, Int32x4 light,
                                                   const LightSteps& steps, Int32x4 lanes,
-                                                  const uint32_t* texture) {
-  const Int32x4 pass = _mm_and_si128(lanes, depthLess4(z4, loadIntegerDepth4(depth)));
-  const int bits = laneBits4(pass);
-  if (bits == 0) return;
+                                                  const uint32_t* texture, Order order) {
+  const DepthPass pass = order.passes4(z4, loadIntegerDepth4(depth), lanes, depth);
+  if (pass.bits == 0) return;
   const Int32x4 texels = texels4(texture, wrappedTexelIndex4(u4, v4));
   const Int32x4 zero = _mm_setzero_si128();
   const Int32x4 first =
@@ -122,7 +123,7 @@ struct LightSteps {
   const Int32x4 second = litPixelPair(_mm_unpackhi_epi8(zero, texels), add4(light, steps.two),
                                       add4(light, steps.three));
   const Int32x4 pixels = _mm_packus_epi16(first, second);
-  storeWhereDepthPasses(view, depth, pixels, z4, pass, bits);
+  storeWhereDepthPasses(view, depth, pixels, z4, pass.lanes, pass.bits, order);
 }
 
 // One row whose y lies in the band; viewRow and depthRow point at column 0 of the row.
@@ -134,10 +135,12 @@ struct LightSteps {
 // a group whose lanes past the span's end are left out (every lane of a group is in the
 // row, and in this band: its pixels are read and written back unchanged), or one at a time
 // where such a group would pass the row's end. The ends come in registers; x is the
-// whole-pixel part of their first lanes.
+// whole-pixel part of their first lanes. order: the depth test in the faces' order.
+template <class Order>
 [[gnu::always_inline]] inline void litTextureSpanInRow(uint32_t* viewRow, DepthEntry* depthRow,
                                                        LitEnd a, LitEnd b,
-                                                       const uint32_t* texture, int width) {
+                                                       const uint32_t* texture, int width,
+                                                       Order order) {
   const int32_t xa = firstLane(a.xuv) >> kEdgeFractionBits;
   const int32_t xb = firstLane(b.xuv) >> kEdgeFractionBits;
   if (xa == xb) return;
@@ -176,7 +179,8 @@ struct LightSteps {
   // Columns index both rows: the loop keeps one counter and no pointers of its own.
   int32_t x = xl;
   for (; xEnd - x >= 4; x += 4) {
-    litGroupOfFour(viewRow + x, depthRow + x, z4, u4, v4, light, steps, splat4(-1), texture);
+    litGroupOfFour(viewRow + x, depthRow + x, z4, u4, v4, light, steps, splat4(-1), texture,
+                   order);
     z4 = add4(z4, groupZ);
     u4 = add4(u4, groupU);
     v4 = add4(v4, groupV);
@@ -188,7 +192,7 @@ struct LightSteps {
   DepthEntry* depth = depthRow + x;
   if (x + 4 <= width) {
     const Int32x4 inSpan = firstLaneMask4(n);
-    litGroupOfFour(view, depth, z4, u4, v4, light, steps, inSpan, texture);
+    litGroupOfFour(view, depth, z4, u4, v4, light, steps, inSpan, texture, order);
     return;
   }
   // The last pixels of the row, one at a time: lane k of each vector is pixel k's, and
@@ -198,21 +202,23 @@ struct LightSteps {
   store4(candidate, z4);
   const Int32x4 lights[3] = {light, add4(light, steps.one), add4(light, steps.two)};
   for (int k = 0; k < n; ++k) {
-    if (candidate[k] < depth[k].integer()) {
+    if (order.passes(candidate[k], depth[k].integer(), depth + k)) {
       depth[k] = integerDepthEntry(candidate[k]);
       view[k] = litPixel(texture[texel.lane[k]], lights[k]);
+      order.wrote(depth + k);
     }
   }
 }
 
 // The next count rows between the edges, from viewRow and depthRow down; both pointers and
 // both edges end stepped to the row after them.
+template <class Order>
 [[gnu::always_inline]] inline void litRows(uint32_t*& viewRow, DepthEntry*& depthRow,
                                            LitEdge& longEdge, LitEdge& shortEdge, int32_t count,
-                                           const uint32_t* texture, int width) {
+                                           const uint32_t* texture, int width, Order order) {
   for (; count > 0; --count) {
     litTextureSpanInRow(viewRow, depthRow, {longEdge.xuv, longEdge.light},
-                        {shortEdge.xuv, shortEdge.light}, texture, width);
+                        {shortEdge.xuv, shortEdge.light}, texture, width, order);
     stepEdge(longEdge);
     stepEdge(shortEdge);
     viewRow += width;
@@ -221,11 +227,13 @@ struct LightSteps {
 }
 
 // The rows of a triangle whose vertices are sorted by row, in the band.
+template <class Order>
 [[gnu::always_inline]] inline void litTextureTriangleBody(const LitVertex& v0,
                                                           const LitVertex& v1,
                                                           const LitVertex& v2, RasterBand band,
                                                           const uint32_t* texture,
-                                                          const SpanTarget& target) {
+                                                          const SpanTarget& target,
+                                                          Order order) {
   // Rows outside the band are not walked: the edges start at the first row inside the band.
   // The long edge runs from the upper part into the lower one; the short edge is the upper
   // one above v1's row and the lower one from there (a part of no rows is never entered).
@@ -239,22 +247,25 @@ struct LightSteps {
   DepthEntry* depthRow = target.depth + rows.from * static_cast<ptrdiff_t>(width);
   // The rows above v1's, then the rest on the lower short edge: one row count per part.
   const int32_t split = std::clamp(v1.y, rows.from, rows.to);
-  litRows(viewRow, depthRow, longEdge, shortEdge, split - rows.from, texture, width);
+  litRows(viewRow, depthRow, longEdge, shortEdge, split - rows.from, texture, width, order);
   if (split == rows.to) return;
   shortEdge = litEdge(v1, v2, split - v1.y);
-  litRows(viewRow, depthRow, longEdge, shortEdge, rows.to - split, texture, width);
+  litRows(viewRow, depthRow, longEdge, shortEdge, rows.to - split, texture, width, order);
 }
 
 // litTextureTriangleBody in each build of the loops.
+template <class Order>
 void litTextureTriangle(Sse3Code, const LitVertex& v0, const LitVertex& v1, const LitVertex& v2,
-                        RasterBand band, const uint32_t* texture, const SpanTarget& target) {
-  litTextureTriangleBody(v0, v1, v2, band, texture, target);
+                        RasterBand band, const uint32_t* texture, const SpanTarget& target,
+                        Order order) {
+  litTextureTriangleBody(v0, v1, v2, band, texture, target, order);
 }
+template <class Order>
 [[KARVEX_SSE41_CODE]] void litTextureTriangle(Sse41Code, const LitVertex& v0,
                                               const LitVertex& v1, const LitVertex& v2,
                                               RasterBand band, const uint32_t* texture,
-                                              const SpanTarget& target) {
-  litTextureTriangleBody(v0, v1, v2, band, texture, target);
+                                              const SpanTarget& target, Order order) {
+  litTextureTriangleBody(v0, v1, v2, band, texture, target, order);
 }
 
 }  // namespace
@@ -265,12 +276,13 @@ void drawLitTextureSpan(int32_t y, const LitTextureSpanEnd& a, const LitTextureS
   const ptrdiff_t row = static_cast<ptrdiff_t>(y) * target.width;
   const LitEnd l{int4(a.x * 256, a.u, a.v, 0), int4(a.c0, a.c1, a.c2, a.z)};
   const LitEnd r{int4(b.x * 256, b.u, b.v, 0), int4(b.c0, b.c1, b.c2, b.z)};
-  litTextureSpanInRow(target.view + row, target.depth + row, l, r, texture, target.width);
+  litTextureSpanInRow(target.view + row, target.depth + row, l, r, texture, target.width,
+                      StoredOrder{});
 }
 
 void fillLitTextureTriangle(const ScreenPoint vertices[3], const LightColour light[3],
                             const MapCoord coords[3], RasterBand band, const uint32_t* texture,
-                            const SpanTarget& target, FillerIsa isa) {
+                            const SpanTarget& target, const FaceTies* ties, FillerIsa isa) {
   if (!triangleMeetsBand(vertices[0].y, vertices[1].y, vertices[2].y, band)) return;
   const RowOrder order = sortByRow(vertices[0].y, vertices[1].y, vertices[2].y);
   auto vertex = [&](int i) {
@@ -278,31 +290,29 @@ void fillLitTextureTriangle(const ScreenPoint vertices[3], const LightColour lig
                      light[i].c2,   vertices[i].depth, coords[i].u, coords[i].v};
   };
   const LitVertex v0 = vertex(order.first), v1 = vertex(order.middle), v2 = vertex(order.last);
-  withFillerIsa(isa,
-                [&](auto code) { litTextureTriangle(code, v0, v1, v2, band, texture, target); });
+  withFillerIsa(isa, [&](auto code) {
+    withDepthOrder(ties, [&](auto depthOrder) {
+      litTextureTriangle(code, v0, v1, v2, band, texture, target, depthOrder);
+    });
+  });
 }
 
 void drawLitTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band) {
-  const Mesh& mesh = *scene.mesh;
-  const FaceIndices* faces = mesh.faces.data();
-  const ScreenPoint* screen = scene.screenPoints;
-  const Vector3f* normals = mesh.viewNormals.data();
-  const TexCoord* texCoords = mesh.texCoords.data();
+  const Vector3f* normals = scene.mesh->viewNormals.data();
+  const TexCoord* texCoords = scene.mesh->texCoords.data();
   const SpanTarget spans = target.spans();
-  const uint32_t faceCount = mesh.faceCount;
-  for (uint32_t f = 0; f < faceCount; ++f) {
-    const FaceIndices face = faces[f];
-    const ScreenPoint points[3] = {screen[face.a], screen[face.b], screen[face.c]};
-    // Faces outside the band cost no lighting lookup either.
-    if (!triangleMeetsBand(points[0].y, points[1].y, points[2].y, band)) continue;
-    const LightColour light[3] = {lightColourOf(vertexLightTexel(normals[face.a], scene.lightMap)),
-                                  lightColourOf(vertexLightTexel(normals[face.b], scene.lightMap)),
-                                  lightColourOf(vertexLightTexel(normals[face.c], scene.lightMap))};
-    MapCoord coords[3];
-    faceTexCoords(texCoords, face, coords);
-    fillLitTextureTriangle(points, light, coords, band, scene.textureImage, spans,
-                           scene.fillerIsa);
-  }
+  // Faces outside the band, or left out as hidden, cost no lighting lookup either.
+  forEachFaceInBand(scene, target, band, 1 << kLitTextureDepthBits,
+                    [&](const FaceIndices& face, const ScreenPoint* points, const FaceTies* ties) {
+                      const LightColour light[3] = {
+                          lightColourOf(vertexLightTexel(normals[face.a], scene.lightMap)),
+                          lightColourOf(vertexLightTexel(normals[face.b], scene.lightMap)),
+                          lightColourOf(vertexLightTexel(normals[face.c], scene.lightMap))};
+                      MapCoord coords[3];
+                      faceTexCoords(texCoords, face, coords);
+                      fillLitTextureTriangle(points, light, coords, band, scene.textureImage,
+                                             spans, ties, scene.fillerIsa);
+                    });
 }
 
 }  // namespace karvex

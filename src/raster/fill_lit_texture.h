@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "raster/conventions.h"
+#include "raster/depth.h"
 #include "raster/filler_isa.h"
 #include "raster/raster_scene.h"
 
@@ -40,20 +41,22 @@ struct LitTextureSpanEnd {
 // between its vertices, for the rows of the band; x, y and depth of each vertex come from
 // its ScreenPoint, its light colour and texture coordinates from light and coords, in face
 // order. Coordinates are not range checked: texel indices wrap inside the texture. A pixel
-// is drawn only where its depth * 128 is less than the stored integer depth; its byte k
-// becomes (texel byte k * light channel k) >> 8 and byte 3 becomes 0. isa: the build of the
-// loops that draws it (the same pixels either way).
+// is drawn only where its depth * 128 is less than the stored integer depth (or, with ties,
+// passes their test); its byte k becomes (texel byte k * light channel k) >> 8 and byte 3
+// becomes 0. isa: the build of the loops that draws it (the same pixels either way).
 void fillLitTextureTriangle(const ScreenPoint vertices[3], const LightColour light[3],
                             const MapCoord coords[3], RasterBand band, const uint32_t* texture,
-                            const SpanTarget& target, FillerIsa isa = FillerIsa::Sse3);
+                            const SpanTarget& target, const FaceTies* ties = nullptr,
+                            FillerIsa isa = FillerIsa::Sse3);
 
 // One row between the long-edge end a and the short-edge end b, in either order. Rows
 // outside the band draw nothing.
 void drawLitTextureSpan(int32_t y, const LitTextureSpanEnd& a, const LitTextureSpanEnd& b,
                         const uint32_t* texture, RasterBand band, const SpanTarget& target);
 
-// "Gouraud Shading and Texture Mapping": every face in stored order, the TextureImage at
-// each vertex's texCoords scaled by the LightMap colour of its view normal, into the band.
+// "Gouraud Shading and Texture Mapping": every face in the scene's draw order, the
+// TextureImage at each vertex's texCoords scaled by the LightMap colour of its view normal,
+// into the band, with the scene's build of the loops.
 void drawLitTextureFaces(const RasterScene& scene, const RasterTarget& target, RasterBand band);
 
 }  // namespace karvex

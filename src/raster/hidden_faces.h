@@ -14,22 +14,23 @@
 
 namespace karvex {
 
-// A value below every depth * 256 that the fillers of the modes drawn nearest first (the
-// bump-mapped fills and the environment-modulated texture fill) give a pixel of the face.
-// Their truncated integer depth steps keep each depth between the points' depths * 256;
-// the rounded single-precision steps of the bump-mapped texture fill do not. There, with
-// 16-bit depths, an edge's per-row step lies within 2.5 of its exact value (0.5 of rounding,
-// and a quotient below 2^24 with a relative error below 2^-23), and the n pixels of a span
-// stray by at most 0.5 n + 2.2 from their exact values: a depth lies below the least point
-// depth * 256 by less than 3 * (rows + columns) + 4, with rows the rows the points span and
+// A value below every depth * depthScale that the fillers of the modes drawn nearest first
+// (the bump-mapped fills and the environment-modulated texture fill at scale 256, the
+// light-modulated texture fill at 128) give a pixel of the face. Their truncated integer
+// depth steps keep each depth between the points' depths * depthScale; the rounded
+// single-precision steps of the bump-mapped texture fill do not. There, with 16-bit depths,
+// an edge's per-row step lies within 2.5 of its exact value (0.5 of rounding, and a
+// quotient below 2^24 with a relative error below 2^-23), and the n pixels of a span stray
+// by at most 0.5 n + 2.2 from their exact values: a depth lies below the least point depth
+// * 256 by less than 3 * (rows + columns) + 4, with rows the rows the points span and
 // columns those the row ends can reach (edgeOvershootColumns).
-inline int32_t leastFaceDepth(const ScreenPoint p[3]) {
+inline int32_t leastFaceDepth(const ScreenPoint p[3], int32_t depthScale) {
   const int32_t rows = std::max({p[0].y, p[1].y, p[2].y}) - std::min({p[0].y, p[1].y, p[2].y});
   const int32_t columns = std::max({p[0].x, p[1].x, p[2].x}) -
                           std::min({p[0].x, p[1].x, p[2].x}) + 1 +
                           2 * edgeOvershootColumns(rows);
   const int32_t least = std::min({p[0].depth, p[1].depth, p[2].depth});
-  return least * 256 - 3 * (rows + columns) - 4;
+  return least * depthScale - 3 * (rows + columns) - 4;
 }
 
 // True when all columns >= 4 entries from row on lie below bound. The whole row is read
@@ -44,7 +45,7 @@ inline bool depthRowBelow(const DepthEntry* row, int32_t columns, Int32x4 bound)
 }
 
 // True when every stored integer depth (width entries a row, row 0 at the top) that the face
-// can reach in the band lies below leastFaceDepth: then no pixel of the face passes the
+// can reach in the band lies below leastFaceDepth at the filler's depthScale: then no pixel of the face passes the
 // depth test, in stored order or with ties, as each candidate lies behind the depth stored
 // at its pixel. The face reaches the rows its least point row <= y < its greatest, and the
 // columns of its points widened by edgeOvershootColumns on each side, inside 0..width. A face
@@ -52,7 +53,7 @@ inline bool depthRowBelow(const DepthEntry* row, int32_t columns, Int32x4 bound)
 // Inline: the face loops call it for every face, and called out of line it gained the
 // bump-mapped fills about half as much.
 inline bool faceHiddenInBand(const ScreenPoint p[3], RasterBand band, const DepthEntry* depth,
-                             int width) {
+                             int width, int32_t depthScale) {
   const int32_t firstRow = std::min({p[0].y, p[1].y, p[2].y});
   const int32_t endRow = std::max({p[0].y, p[1].y, p[2].y});
   const int32_t top = std::max<int32_t>(firstRow, band.top);
@@ -61,7 +62,7 @@ inline bool faceHiddenInBand(const ScreenPoint p[3], RasterBand band, const Dept
   const int32_t left = std::max(std::min({p[0].x, p[1].x, p[2].x}) - overshoot, 0);
   const int32_t right = std::min(std::max({p[0].x, p[1].x, p[2].x}) + 1 + overshoot, width);
   if (top >= bottom || left >= right) return true;
-  const int32_t bound = leastFaceDepth(p);
+  const int32_t bound = leastFaceDepth(p, depthScale);
   const ptrdiff_t stride = width;
 
   // The pixel at the points' centre first: a face in front of what is stored there is

@@ -41,7 +41,7 @@ constexpr RenderModeInfo kModes[kRenderModeCount] = {
     {"Spherical Environment Mapping       ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  false, drawEnvironmentMappedFaces},
     {"Bump Mapping                        ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  true,  drawBumpMappedFaces},
     {"Texture Maping                      ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  false, drawTextureMappedFaces},
-    {"Gouraud Shading and Texture Mapping ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  false, drawLitTextureFaces},
+    {"Gouraud Shading and Texture Mapping ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  true,  drawLitTextureFaces},
     {"Double Texture Mapping              ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  true,  drawEnvTextureFaces},
     {"Bump and Texture Mapping Pararell   ", kInt,   kIntFar,   1, kHalves, kBand,  PrePass::None,              true,  true,  true,  drawBumpTextureFaces},
     {"Gouraud Shaded Line                 ", kFloat, kFloatFar, 1, kWhole,  kFirst, PrePass::None,              true,  true,  false, drawGouraudShadedLines},

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "raster/fill_lit_texture.h"
 #include "raster/hidden_faces.h"
 #include "raster/raster_surface.h"
 #include "raster/render_modes.h"
@@ -107,10 +108,12 @@ TEST(NearFirstFaceOrder, EveryModeThatDrawsInItGivesTheImageOfTheStoredOrder) {
       Surface stored(kW, kH);
       scene.draw(mode, nullptr, stored);
       // Faces behind the final depths, which drawn nearest first may be left out.
+      const int32_t depthScale =
+          renderModeInfo(mode).draw == drawLitTextureFaces ? 1 << kLitTextureDepthBits : 256;
       for (const FaceIndices& f : scene.mesh.faces) {
         const ScreenPoint p[3] = {scene.points[f.a], scene.points[f.b], scene.points[f.c]};
         hidden += triangleMeetsBand(p[0].y, p[1].y, p[2].y, stored.wholeView()) &&
-                  faceHiddenInBand(p, stored.wholeView(), stored.depth.data(), kW);
+                  faceHiddenInBand(p, stored.wholeView(), stored.depth.data(), kW, depthScale);
       }
 
       std::vector<uint16_t> nearFirst(300), reversed(300);

@@ -1,5 +1,5 @@
 // Faces hidden behind the stored depths: the fillers of the modes drawn nearest first stay
-// inside the reach and above the least depth the test assumes, and the test reads every
+// inside the reach and above the least depth the test assumes at their depth scale, and the test reads every
 // stored depth of that reach and nothing outside it.
 
 #include "raster/hidden_faces.h"
@@ -15,6 +15,7 @@
 #include "raster/fill_bump.h"
 #include "raster/fill_bump_texture.h"
 #include "raster/fill_env_texture.h"
+#include "raster/fill_lit_texture.h"
 #include "raster/raster_surface.h"
 
 namespace karvex {
@@ -49,24 +50,35 @@ TEST(HiddenFaces, FillersDrawNoPixelOutsideTheReachOrBelowTheLeastDepth) {
                         Surface&);
   const struct {
     const char* name;
+    int32_t depthScale;
     Fill fill;
   } fillers[] = {
-      {"bump", [](const ScreenPoint* p, const MapCoord* t, const MapCoord* e, const MapSet& m,
+      {"bump", 256, [](const ScreenPoint* p, const MapCoord* t, const MapCoord* e, const MapSet& m,
                   Surface& s) {
          fillBumpTriangle(p, t, e, s.wholeView(), m.bumpSlopes.data(), m.environmentMap.data(),
                           s.spans());
        }},
-      {"environment and texture",
+      {"environment and texture", 256,
        [](const ScreenPoint* p, const MapCoord* t, const MapCoord* e, const MapSet& m,
           Surface& s) {
          fillEnvTextureTriangle(p, t, e, s.wholeView(), m.environmentMap.data(),
                                 m.textureImage.data(), s.spans());
        }},
-      {"bump and texture",
+      {"bump and texture", 256,
        [](const ScreenPoint* p, const MapCoord* t, const MapCoord* e, const MapSet& m,
           Surface& s) {
          fillBumpTextureTriangle(p, t, e, t, s.wholeView(), m.bumpSlopes.data(),
                                  m.environmentMap.data(), m.textureImage.data(), s.spans());
+       }},
+      {"light and texture", 1 << kLitTextureDepthBits,
+       [](const ScreenPoint* p, const MapCoord* t, const MapCoord* e, const MapSet& m,
+          Surface& s) {
+         // The environment coordinates serve as light channels of 0..255.
+         const LightColour light[3] = {
+             {uint16_t(e[0].u & 255), uint16_t(e[0].v & 255), uint16_t(e[1].u & 255)},
+             {uint16_t(e[1].v & 255), uint16_t(e[2].u & 255), uint16_t(e[2].v & 255)},
+             {uint16_t(e[0].v & 255), uint16_t(e[2].u & 255), uint16_t(e[1].u & 255)}};
+         fillLitTextureTriangle(p, light, t, s.wholeView(), m.textureImage.data(), s.spans());
        }},
   };
   int written = 0;
@@ -83,8 +95,8 @@ TEST(HiddenFaces, FillersDrawNoPixelOutsideTheReachOrBelowTheLeastDepth) {
       env[k] = {static_cast<int16_t>(texel(random)), static_cast<int16_t>(texel(random))};
     }
     const Reach reach = reachOf(p);
-    const int32_t least = leastFaceDepth(p);
     for (const auto& filler : fillers) {
+      const int32_t least = leastFaceDepth(p, filler.depthScale);
       Surface s(kW, kH);
       filler.fill(p, tex, env, maps, s);
       for (int py = 0; py < kH; ++py) {
@@ -108,7 +120,7 @@ TEST(HiddenFaces, AFaceIsHiddenWhenEveryDepthOfItsReachIsBelowItsLeastDepth) {
   // Rows 4 <= y < 20, columns 3 - 2 <= x < 30 + 1 + 2 (no overshoot beyond the two columns
   // on 16 rows).
   const ScreenPoint face[3] = {{3, 4, 100, 0.0f}, {30, 12, 120, 0.0f}, {10, 20, 140, 0.0f}};
-  const int32_t least = leastFaceDepth(face);
+  const int32_t least = leastFaceDepth(face, 256);
   const RasterBand whole{0, kH, 0, kW};
   struct Case {
     const char* what;
@@ -133,17 +145,17 @@ TEST(HiddenFaces, AFaceIsHiddenWhenEveryDepthOfItsReachIsBelowItsLeastDepth) {
     Surface s(kW, kH);
     std::fill(s.depth.begin(), s.depth.end(), integerDepthEntry(least - 1));
     if (c.x >= 0) s.setDepth(s.index(c.x, c.y), least);
-    EXPECT_EQ(faceHiddenInBand(face, c.band, s.depth.data(), kW), c.hidden) << c.what;
+    EXPECT_EQ(faceHiddenInBand(face, c.band, s.depth.data(), kW, 256), c.hidden) << c.what;
   }
 
   // Faces that draw nothing in the band: no rows, or no columns inside the view.
   Surface clear(kW, kH);
   const ScreenPoint flat[3] = {{3, 4, 100, 0.0f}, {30, 4, 120, 0.0f}, {10, 4, 140, 0.0f}};
   const ScreenPoint leftOfView[3] = {{-30, 4, 100, 0.0f}, {-3, 12, 1, 0.0f}, {-9, 20, 1, 0.0f}};
-  EXPECT_TRUE(faceHiddenInBand(flat, whole, clear.depth.data(), kW));
-  EXPECT_TRUE(faceHiddenInBand(leftOfView, whole, clear.depth.data(), kW));
-  EXPECT_TRUE(faceHiddenInBand(face, {20, 30, 0, kW}, clear.depth.data(), kW));
-  EXPECT_FALSE(faceHiddenInBand(face, whole, clear.depth.data(), kW));
+  EXPECT_TRUE(faceHiddenInBand(flat, whole, clear.depth.data(), kW, 256));
+  EXPECT_TRUE(faceHiddenInBand(leftOfView, whole, clear.depth.data(), kW, 256));
+  EXPECT_TRUE(faceHiddenInBand(face, {20, 30, 0, kW}, clear.depth.data(), kW, 256));
+  EXPECT_FALSE(faceHiddenInBand(face, whole, clear.depth.data(), kW, 256));
 }
 
 TEST(HiddenFaces, NarrowReachesAreReadWhole) {
@@ -158,10 +170,10 @@ TEST(HiddenFaces, NarrowReachesAreReadWhole) {
     ASSERT_LE(right - left, 4);
     for (int column = left; column < right; ++column) {
       Surface s(kW, kH);
-      std::fill(s.depth.begin(), s.depth.end(), integerDepthEntry(leastFaceDepth(sliver) - 1));
-      EXPECT_TRUE(faceHiddenInBand(sliver, {0, kH, 0, kW}, s.depth.data(), kW));
-      s.setDepth(s.index(column, 8), leastFaceDepth(sliver));
-      EXPECT_FALSE(faceHiddenInBand(sliver, {0, kH, 0, kW}, s.depth.data(), kW)) << column;
+      std::fill(s.depth.begin(), s.depth.end(), integerDepthEntry(leastFaceDepth(sliver, 256) - 1));
+      EXPECT_TRUE(faceHiddenInBand(sliver, {0, kH, 0, kW}, s.depth.data(), kW, 256));
+      s.setDepth(s.index(column, 8), leastFaceDepth(sliver, 256));
+      EXPECT_FALSE(faceHiddenInBand(sliver, {0, kH, 0, kW}, s.depth.data(), kW, 256)) << column;
     }
   }
 }
