@@ -1,6 +1,6 @@
 #pragma once
 // Faces drawn nearest first: the order, and the face loops that draw in it with equal depths
-// settled as stored order settles them.
+// settled as stored order settles them and hidden faces left out.
 
 #include <cstdint>
 

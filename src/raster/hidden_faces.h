@@ -45,11 +45,12 @@ inline bool depthRowBelow(const DepthEntry* row, int32_t columns, Int32x4 bound)
 }
 
 // True when every stored integer depth (width entries a row, row 0 at the top) that the face
-// can reach in the band lies below leastFaceDepth at the filler's depthScale: then no pixel of the face passes the
-// depth test, in stored order or with ties, as each candidate lies behind the depth stored
-// at its pixel. The face reaches the rows its least point row <= y < its greatest, and the
-// columns of its points widened by edgeOvershootColumns on each side, inside 0..width. A face
-// with no such row or column in the band draws nothing and counts as hidden.
+// can reach in the band lies below leastFaceDepth at the filler's depthScale: then no pixel
+// of the face passes the depth test, in stored order or with ties, as each candidate lies
+// behind the depth stored at its pixel. The face reaches the rows its least point row <= y <
+// its greatest, and the columns of its points widened by edgeOvershootColumns on each side;
+// only those inside the band are read (its columns lie inside 0..width). A face with no such
+// row or column in the band draws nothing there and counts as hidden.
 // Inline: the face loops call it for every face, and called out of line it gained the
 // bump-mapped fills about half as much.
 inline bool faceHiddenInBand(const ScreenPoint p[3], RasterBand band, const DepthEntry* depth,
@@ -59,8 +60,9 @@ inline bool faceHiddenInBand(const ScreenPoint p[3], RasterBand band, const Dept
   const int32_t top = std::max<int32_t>(firstRow, band.top);
   const int32_t bottom = std::min<int32_t>(endRow, band.bottom);
   const int32_t overshoot = edgeOvershootColumns(endRow - firstRow);
-  const int32_t left = std::max(std::min({p[0].x, p[1].x, p[2].x}) - overshoot, 0);
-  const int32_t right = std::min(std::max({p[0].x, p[1].x, p[2].x}) + 1 + overshoot, width);
+  const int32_t left = std::max<int32_t>(std::min({p[0].x, p[1].x, p[2].x}) - overshoot, band.left);
+  const int32_t right =
+      std::min<int32_t>(std::max({p[0].x, p[1].x, p[2].x}) + 1 + overshoot, band.right);
   if (top >= bottom || left >= right) return true;
   const int32_t bound = leastFaceDepth(p, depthScale);
   const ptrdiff_t stride = width;

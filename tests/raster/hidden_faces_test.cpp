@@ -140,6 +140,8 @@ TEST(HiddenFaces, AFaceIsHiddenWhenEveryDepthOfItsReachIsBelowItsLeastDepth) {
       {"the column right of the reach", 33, 12, whole, true},
       {"a row of another band", 14, 12, {0, 10, 0, kW}, true},
       {"a row of this band", 14, 8, {0, 10, 0, kW}, false},
+      {"a column of another band", 14, 12, {0, kH, 0, 14}, true},
+      {"a column of this band", 13, 12, {0, kH, 0, 14}, false},
   };
   for (const Case& c : cases) {
     Surface s(kW, kH);
