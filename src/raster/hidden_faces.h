@@ -36,7 +36,8 @@ inline int32_t leastFaceDepth(const ScreenPoint p[3], int32_t depthScale) {
 // True when all columns >= 4 entries from row on lie below bound. The whole row is read
 // without a branch on the way, the last group overlapping the one before it: a face behind
 // others reads all its rows anyway, and one in front of them mostly stops at its centre.
-inline bool depthRowBelow(const DepthEntry* row, int32_t columns, Int32x4 bound) {
+[[gnu::always_inline]] inline bool depthRowBelow(const DepthEntry* row, int32_t columns,
+                                                 Int32x4 bound) {
   Int32x4 below = _mm_cmpgt_epi32(bound, loadIntegerDepth4(row + columns - 4));
   for (int32_t k = 0; k + 4 <= columns; k += 4) {
     below = _mm_and_si128(below, _mm_cmpgt_epi32(bound, loadIntegerDepth4(row + k)));
@@ -51,10 +52,11 @@ inline bool depthRowBelow(const DepthEntry* row, int32_t columns, Int32x4 bound)
 // its greatest, and the columns of its points widened by edgeOvershootColumns on each side;
 // only those inside the band are read (its columns lie inside 0..width). A face with no such
 // row or column in the band draws nothing there and counts as hidden.
-// Inline: the face loops call it for every face, and called out of line it gained the
-// bump-mapped fills about half as much.
-inline bool faceHiddenInBand(const ScreenPoint p[3], RasterBand band, const DepthEntry* depth,
-                             int width, int32_t depthScale) {
+// Always inline: the face loops call it for every face, and called out of line it gained
+// the bump-mapped fills about half as much.
+[[gnu::always_inline]] inline bool faceHiddenInBand(const ScreenPoint p[3], RasterBand band,
+                                                    const DepthEntry* depth, int width,
+                                                    int32_t depthScale) {
   const int32_t firstRow = std::min({p[0].y, p[1].y, p[2].y});
   const int32_t endRow = std::max({p[0].y, p[1].y, p[2].y});
   const int32_t top = std::max<int32_t>(firstRow, band.top);
